@@ -107,8 +107,9 @@ void Engine::process(float* left, float* right, int frames) {
     }
     readIndex.exchange(w);
 
-    if (frames > 0)
-        core->render(*this, left, right, frames);
+    // Also with no frames: the block-start work (tape, loop preview, voice mode, pointer
+    // voice) still happens; render writes no sample then.
+    core->render(*this, left, right, frames);
 }
 
 void Engine::publishSnapshot() {

@@ -62,6 +62,7 @@ void EngineCore::reset(const Params& p) {
     waterCounters.reset();
     pointerVoiceLatch = false;
     meterLeft = meterRight = 0.0f;
+    meanBass = meanPullDepth = 0.0f;
     tailLeft = tailRight = 0.0f;
 
     expressionGain = p[ParamId::Expression];

@@ -77,6 +77,8 @@ struct EngineCore {
     float tailRight = 0.0f;
     float meterLeft = 0.0f;
     float meterRight = 0.0f;
+    float meanBass = 0.0f;      // smoothed mean BASS amount of the active voices
+    float meanPullDepth = 0.0f; // smoothed mean pull depth of the active voices
     PointXY lastPointer{0.5f, 0.5f};
     bool pointerVoiceLatch = false;
     float candleGlowFollower = 0.0f;
@@ -97,7 +99,7 @@ struct EngineCore {
 
     // 8. Drops.
     Drop drops[kDropCount];
-    std::int32_t dropWrite = 0;
+    std::uint32_t dropWrite = 0; // drops spawned since the reset; slot = dropWrite mod 16
 
     // 9. Song position, host transport, paths and their sequencers, trails.
     Transport transport;

@@ -3,8 +3,16 @@
 namespace lake {
 
 namespace {
-// Path target and object Type are read as int(n x + 0.5), without a clamp.
-int roundedChoice(float x, int steps) { return static_cast<int>(static_cast<float>(steps) * x + 0.5f); }
+// Path target and object Type are read as int(n x + 0.5), without a clamp: the same as the
+// list rule for every value a block can hold. A NaN (a block that was written around the
+// clamping writers) counts as choice 0, and the product is kept inside int range.
+int roundedChoice(float x, int steps) {
+    float v = static_cast<float>(steps) * x + 0.5f;
+    if (!(v == v))
+        return 0;
+    v = v < -1.0e9f ? -1.0e9f : (v > 1.0e9f ? 1.0e9f : v);
+    return static_cast<int>(v);
+}
 
 int decodeMode(float x) { return decodeList(x, 2); }
 

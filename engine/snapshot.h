@@ -76,4 +76,11 @@ struct Snapshot {
     void clear();
 };
 
+struct EngineCore;
+struct Params;
+// Fills every field but targetPaths[0] from the core's state after a water tick; p is the
+// tick's working copy; heightsCopied: the step has already written the height plane into
+// s. [audio thread]
+void fillSnapshot(Snapshot& s, EngineCore& core, const Params& p, bool heightsCopied = false);
+
 } // namespace lake

@@ -1,13 +1,49 @@
-// The SPACE reverb.
+// The SPACE reverb: tilt filter, cross-mix, two allpass chains and an eight-line feedback
+// delay network with one-pole damping in every line and a Householder mix.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 namespace lake {
 
-// Placeholder until the unit lands: silent, no state.
 class SpaceReverb {
 public:
-    void setSampleRate(float rate) { (void)rate; } // sizes the lines; allocates
-    void reset() {}
+    static constexpr int kLines = 8;
+    static constexpr int kAllpasses = 4;
+
+    struct FeedbackLine {
+        std::vector<float> buffer;
+        std::int32_t position = 0;
+        float state = 0.0f; // low-passed read value
+    };
+    struct AllpassLine {
+        std::vector<float> buffer;
+        std::int32_t position = 0;
+    };
+
+    // Re-creates every line zero-filled at its length for the rate; allocates. [ui thread]
+    void setSampleRate(float rate);
+    // Silences the lines and filters; keeps the lengths.
+    void reset();
+
+    // One sample of the post-echo pair; amount and blend set the feedback. [audio thread]
+    void process(float inLeft, float inRight, float amount, float blend, float& tapLeft, float& tapRight);
+
+    // int(seconds x rate) with the lowest bit set, at least 3.
+    static std::int32_t lineLength(float seconds, float rate);
+
+    FeedbackLine lines[kLines];
+    AllpassLine allpasses[kAllpasses]; // 4.7, 6.1, 10.9 and 8.3 ms
+    float damping = 0.0f;              // 6200 Hz one-pole
+    float tilt = 0.0f;                 // 210 Hz one-pole
+    float tiltLeft = 0.0f;
+    float tiltRight = 0.0f;
 };
+
+// Line lengths in seconds.
+inline constexpr float kSpaceLineSeconds[SpaceReverb::kLines] = {0.0299f, 0.0337f, 0.0383f, 0.0411f,
+                                                                 0.0467f, 0.0509f, 0.0577f, 0.0641f};
+inline constexpr float kSpaceAllpassSeconds[SpaceReverb::kAllpasses] = {0.0047f, 0.0061f, 0.0109f, 0.0083f};
 
 } // namespace lake

@@ -1,0 +1,95 @@
+// The Paper Radio player inside each voice: a morphing wavetable from the tape's analysis,
+// the tape's sample as a one-shot and four FOG grains, mixed into the voice's mid and side.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/params.h"
+
+namespace lake {
+
+struct Tape;
+
+struct Grain {
+    float pos = 0.0f;      // read position, samples
+    float rate = 0.0f;     // samples per output sample
+    float phase = 0.0f;    // 0..1 through the window
+    float phaseInc = 0.0f;
+    float gain = 0.0f;
+    float pan = 0.0f;      // -0.79..0.79
+};
+
+// Playback constants of a tape kind.
+struct RadioKind {
+    float sweepRate;      // cycles per second of the automatic scan sweep
+    float modDepth;       // phase-modulation depth factor
+    float scatterScale;   // grain centre = scatterScale S + scatterOffset
+    float scatterOffset;
+    float riseRate;       // per second
+    float decayRate;      // one-shot decay per second
+    float grainMix;
+    float grainLength;    // seconds
+    float rateJitter;
+    float scatterWidth;
+    float octaveUp;       // threshold of u for a grain an octave up
+    float modSpeed;
+    float dryLevel;       // what is left of the voice's own sound
+};
+extern const RadioKind kRadioKinds[4];
+
+struct RadioVoice {
+    Grain grains[4];
+    std::uint32_t seed = 1; // xorshift32 state
+    const Tape* tape = nullptr;
+    std::int32_t grainCount = 0;
+    std::int32_t frame = 0; // 0..30, blended with frame + 1
+    std::int32_t band = 0;
+    float samplePos = 0.0f;
+    float sampleRate = 48000.0f;
+    float tableInc = 0.0f;
+    float sampleInc = 1.0f;
+    float tablePhase = 0.0f;
+    float frameFraction = 0.0f;
+    float scatter = 0.0f;
+    float gain = 0.0f;
+    float gainStep = 0.0f;
+    float tableGain = 0.0f;
+    float sampleGain = 0.0f;
+    float grainMix = 0.0f;
+    float modDepth = 0.0f;
+    float spread = 0.0f;
+    float fog = 0.0f;
+    float blend = 0.0f;
+    float tune = 0.0f;      // semitones
+    float scan = 0.0f;      // Radio scan - 0.5
+    float proximity = 0.5f;
+    float pan = 0.0f;       // Radio pan - 0.5
+    float lastDelta[2] = {0.0f, 0.0f}; // what the last sample added to (mid, side)
+    float hold[2] = {0.0f, 0.0f};      // the delta held for a cross-fade
+    float fade = 0.0f;      // 1 down to 0
+    float fadeStep = 0.0f;
+
+    // Whether process has to run this sample.
+    bool sounding() const { return tape != nullptr || fade > 0.0f; }
+
+    // Once per control tick. tape: the tick's radio tape or none; targetGain 1.78 x the
+    // voice's amplitude; waterHeights the signed heights at the voice and the pointer;
+    // age after this tick's increment; songPosition in beats. [audio thread]
+    void configure(const Tape* tape, const Params& params, float sampleRate, float frequency,
+                   float targetGain, int controlInterval, float age, float waterHeights,
+                   float phase, float voicePan, double songPosition);
+
+    // Lets go of the tape with a 5.6 ms fade of the last contribution. [audio thread]
+    void letGo();
+
+    // Once per sample while sounding(). [audio thread]
+    void process(float& mid, float& side);
+
+    // (Re)starts one grain; true when it plays at the tape's own octave.
+    bool spawnGrain(Grain& grain, float offset);
+
+    // The tape's sample at a position read at a rate (0 outside the sample).
+    float readSample(float position, float rate) const;
+};
+
+} // namespace lake

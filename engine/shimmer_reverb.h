@@ -1,0 +1,58 @@
+// The candle's shimmer reverb: two octave-up pitch shifters feed two allpass diffusers
+// and an eight-line Hadamard feedback delay network whose tail, soft-clipped, is added to
+// the signal in proportion to the shimmer amount.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace lake {
+
+// Two taps read the buffer twice as fast as it is written, so the pitch rises an octave;
+// a rising half-cosine window of M samples cross-fades the taps over each jump.
+struct PitchShifter {
+    std::vector<float> buffer; // 2 M + int(0.013 rate) + 2
+    std::vector<float> window; // M values of 0.5 - 0.5 cos(pi k / M)
+    float filters[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t write = 0;
+    std::int32_t index = 0;    // 0..M-1
+};
+
+struct FeedbackLine {
+    std::vector<float> buffer;
+    std::int32_t position = 0;
+    float damped = 0.0f;       // low-passed read value
+};
+
+struct Allpass {
+    std::vector<float> buffer;
+    std::int32_t position = 0;
+};
+
+class ShimmerReverb {
+public:
+    ShimmerReverb() = default;
+    ShimmerReverb(const ShimmerReverb&) = delete;
+    ShimmerReverb& operator=(const ShimmerReverb&) = delete;
+
+    // Sizes every buffer zero-filled for the rate (48000 when not finite, else clamped to
+    // 8000..768000) and clears; allocates. [ui thread] while no block runs
+    void setSampleRate(float rate);
+    // Zeroes every buffer, position and state; the windows stay.
+    void clear();
+    // One sample pair in place; x = shimmer amount 0..1, colour 0..1. Does nothing
+    // before setSampleRate, or once the tail has run out without input. [audio thread]
+    void process(float& left, float& right, float x, float colour);
+
+    PitchShifter shifters[2];
+    FeedbackLine lines[8];
+    Allpass allpasses[6];
+    float radiansPerHz = 0.0f;  // 2 pi / rate
+    float riseCoef = 0.0f;      // 1 - exp(-1 / (0.009 rate))
+    float fallCoef = 0.0f;      // 1 - exp(-1 / (0.23 rate))
+    float follower = 0.0f;      // input power
+    std::int32_t hold = 0;      // samples the reverb still runs without input
+    std::int32_t holdLength = 0; // int(11 x rate); 0 = not prepared
+};
+
+} // namespace lake

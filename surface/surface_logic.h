@@ -1,0 +1,116 @@
+// lake::SurfaceLogic: everything the lake surface does that needs no window. It keeps the
+// interaction state the renderer reads, writes parameter edits into the engine (straight
+// into the block, or through the host's edit sink), selects presets, paints frames into
+// its renderer and receives the pointer, key, MIDI and import events that the window
+// routes to it. lake::WinSurface is the Win32 window on top of it; tests drive it directly.
+// Every operation here runs on the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <future>
+#include <memory>
+
+#include "engine/params.h"
+#include "render/renderer.h"
+#include "render/ui_state.h"
+#include "surface/load_result.h"
+
+namespace lake {
+
+class Engine;
+class EditSink;
+
+// A millisecond tick count: GetTickCount64 in the window, a fake clock in tests.
+using TickClock = std::uint64_t (*)();
+std::uint64_t steadyTickMilliseconds();
+
+// What a mouse message hands to the gesture operations.
+struct ClickInfo {
+    std::int32_t clicks = 1;   // 2 for a double click
+    std::uint8_t shift = 0;
+    std::uint8_t control = 0;
+};
+
+// The 93 values a host sees as parameters: 0..80, 1274..1283, 1382 and 1383. Every other
+// index of the block is internal: the host only learns that its saved state is dirty.
+inline bool isHostParamId(std::uint32_t id) {
+    return id < 81 || (id >= 1274 && id <= 1283) || id == 1382 || id == 1383;
+}
+
+inline constexpr int kComputerKeys = 13; // "AWSEDFTGZHUJK"
+
+class SurfaceLogic {
+public:
+    explicit SurfaceLogic(TickClock clock = steadyTickMilliseconds);
+    SurfaceLogic(const SurfaceLogic&) = delete;
+    SurfaceLogic& operator=(const SurfaceLogic&) = delete;
+
+    // Binds the engine (never null afterwards) and the host's sink (null in the standalone
+    // program); seeds the renderer's ambient animation from the start tick.
+    void attach(Engine* engine, EditSink* sink);
+
+    // ---- Parameter edits and presets ----
+    // A complete one-step edit: begin, perform and end through the sink for a host id,
+    // else a clamped store (and markStateDirty with a sink). Unchanged values, indices of
+    // 1384 or more and values that are not finite do nothing at all.
+    void setParameter(std::uint32_t id, float x);
+    // One step inside a gesture whose begin and end (or markStateDirty) the caller makes.
+    void performParameter(std::uint32_t id, float x);
+    // Loads factory preset n (any integer, taken modulo 18) over the engine's block; the
+    // performance values Level, Play water, Hold, Pitch Bend, Modulation, Bypass, Tempo,
+    // Drops and Expression stay as the user set them.
+    void selectPreset(int n);
+
+    // ---- Shared steps ----
+    void closeTools();
+    // out := the engine's parameters with path-driven positions taken from the newest
+    // snapshot, so hit tests find an object where it is drawn.
+    void effectiveParams(Params& out);
+    // Paints one frame of the current state into the renderer's canvas.
+    void renderCanvas();
+    // Seconds since construction, wrapping once a day: the animation time of a frame.
+    float animationSeconds() const;
+
+    // ---- Input routed by the window ----
+    void onPress(const ClickInfo& click);
+    void onRightClick(const ClickInfo& click);
+    void onDrag(const ClickInfo& click);
+    void onHover(const ClickInfo& click);
+    // The left button went up: an armed tool released over the water is placed, a stroke
+    // takes the release point as its last, and the gesture ends.
+    void onButtonUp();
+    void endDrag();
+    void placeArmedObject();
+    void addStrokePoint();
+    void releaseAllNotes();
+    // A computer key (a Windows virtual-key code) went down or up. Standalone only.
+    void onComputerKey(std::uint32_t virtualKey, bool down);
+    // One MIDI short message as midiIn packs it. Standalone only.
+    void onMidiShortMessage(std::uint32_t message);
+    // Takes a finished import and clears an expired status text; every timer tick.
+    void pollLoad();
+
+    // ---- State ----
+    Engine* engine = nullptr;
+    EditSink* sink = nullptr; // never owned
+    std::uint8_t playingWater = 0;
+    std::uint8_t keyDown[kComputerKeys] = {};
+    std::uint8_t toolArmed = 0;
+    std::int32_t dragStartY = 0;
+    std::int32_t pressX = 0;
+    std::int32_t pressY = 0;
+    float dragStartValue = 0.0f;
+    UiState ui;
+    std::unique_ptr<Renderer> renderer;
+    TickClock clock;
+    std::uint64_t startTick = 0;
+    std::uint64_t statusUntil = 0;
+    float dropX = 0.0f;
+    float dropY = 0.0f;
+    std::uint8_t fromDrop = 0;
+    // Declared last so it is released first: a running import is waited for before the
+    // renderer and the strings go.
+    std::future<LoadResult> pendingLoad;
+};
+
+} // namespace lake
