@@ -20,8 +20,6 @@ void EngineCore::setSampleRate(float rate) {
     space.setSampleRate(rate);
     echo.setSampleRate(rate);
     candle.setSampleRate(rate);
-    candle.smoothing = 1.0f - std::exp(-51.0f / rate);
-    candle.drainLength = static_cast<int>(12.0f * rate);
     candle.shimmer.setSampleRate(rate);
 
     // One control tick is 1 ms, but never fewer than 8 samples.
@@ -55,7 +53,6 @@ void EngineCore::reset(const Params& p) {
     voicing.voiceStarts = 0;
     voicing.startVelocityPeak = 0.0f;
 
-    candleGlowFollower = 0.0f;
     candle.meter = 0.0f;
     samplesLeftInTick = 0;
     samplesToWaterTick = 0.0;

@@ -81,7 +81,6 @@ struct EngineCore {
     float meanPullDepth = 0.0f; // smoothed mean pull depth of the active voices
     PointXY lastPointer{0.5f, 0.5f};
     bool pointerVoiceLatch = false;
-    float candleGlowFollower = 0.0f;
 
     // 4. The sixteen voices and what the note logic keeps beside them.
     Voice voices[kVoiceCount];

@@ -182,8 +182,9 @@ inline ObjectKind objectKindOf(const Params& p, int slot) {
 }
 inline int mainPathTargetChoice(const Params& p) { return decodeList(p[ParamId::PathTarget], 10); }
 
-// BPM from the Tempo value: 60 + round(120 x), half away from zero.
-inline int tempoBpm(float x) { return 60 + static_cast<int>(std::lround(120.0 * static_cast<double>(clamp01(x)))); }
+// BPM from the Tempo value: 60 + round(120 x), half away from zero, in float as the
+// control tick computes it.
+inline int tempoBpm(float x) { return 60 + static_cast<int>(std::round(120.0f * clamp01(x))); }
 
 // The transient-value rule: what a saved state stores for performance values, and what a
 // reset request returns to rest.

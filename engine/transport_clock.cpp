@@ -48,7 +48,7 @@ double beatPhase(double position, double cycleBeats) {
     return f < 1.0 ? f : 0.0;
 }
 
-float tempoParamBpm(float tempo) { return std::round(120.0f * clamp01(tempo)) + 60.0f; }
+float tempoParamBpm(float tempo) { return static_cast<float>(tempoBpm(tempo)); }
 
 float tickBpm(double hostTempo, float tempo) {
     return hostTempo > 0.0 ? static_cast<float>(hostTempo) : tempoParamBpm(tempo);

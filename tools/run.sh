@@ -6,14 +6,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 out=${KESP_BUILD:-$here/build}
 export KESP_DEPS=${KESP_DEPS:-$out/deps}
 bash "$here/tools/setup.sh"
-cmake -S "$here" -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+cmake -S "$here" -B "$out/windows-run" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DLAKE_TESTS=OFF -DLAKE_BENCH=OFF >/dev/null
-cmake --build "$out/windows" -j"$(nproc)" >/dev/null
-exe="$out/windows/standalone/KESP.exe"
-if [ ! -f "$exe" ]; then
-  echo "run: KESP.exe is not built yet (the standalone program has not landed)"
-  exit 0
-fi
+cmake --build "$out/windows-run" -j"$(nproc)" >/dev/null
+exe="$out/windows-run/standalone/KESP.exe"
 echo "run: starting $exe"
 wine_state="$out/wine-run"
 mkdir -p "$wine_state"
