@@ -46,7 +46,9 @@ WaterField::WaterField() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     clear();
 
-    // Absorbing border: 0.661 on the outermost cells, 0.991 from 13 cells in.
+    // Absorbing border: 0.661 on the outermost cells, 0.991 from 13 cells in. The factor
+    // grows with the distance to the nearest border, so the step takes a cell's factor as
+    // min(factor in the middle row at its column, factor in its row's middle column).
     for (int r = 0; r < kFieldHeight; ++r)
         for (int c = 0; c < kFieldWidth; ++c) {
             int d = c;
