@@ -92,7 +92,6 @@ struct RadioState {
     const Tape* tickTape = nullptr; // the radio tape of the current control tick
     double pathOrigin = 0.0;        // beats
     float pathLength = 0.0f;
-    float pathPosition = 0.0f;
 
     void reset() {
         tickTape = nullptr;
