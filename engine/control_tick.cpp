@@ -1,3 +1,4 @@
+#include "engine/params.h"
 #include "engine/control_tick.h"
 
 #include <cmath>
@@ -11,13 +12,12 @@ namespace lake {
 
 namespace {
 
-inline float clampUnit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 inline float clampSigned(float x) { return x > -1.0f ? (x < 1.0f ? x : 1.0f) : -1.0f; }
 inline float minf(float a, float b) { return b < a ? b : a; }
 
 // The signed water height under a lake position.
 float heightAt(const WaterField& w, float x, float y) {
-    float u = clampUnit(x), v = clampUnit(y);
+    float u = clamp01(x), v = clamp01(y);
     int column = static_cast<int>((1.0f - 0.29f * v) * (u - 0.5f) * 207.0f + 112.0f);
     int row = static_cast<int>((1.4f - 0.4f * v) * 127.0f * v + 8.5f);
     return w.height[row][column];
@@ -64,7 +64,7 @@ void prepareTick(TickContext& c, const EngineCore& core, const Params& block, co
     c.dot = core.transport.pathDotPosition;
     c.panFollowsPointer = core.transport.mainTarget == static_cast<int>(PathTarget::PointerDot) ||
                           core.transport.objectPaths[0].moving != 0;
-    c.water = static_cast<std::int32_t>(5.0f * clampUnit(work[ParamId::Water]) + 0.5f);
+    c.water = decodeList(work[ParamId::Water], 5);
     c.radioTape = core.radio.tickTape;
     c.songPosition = core.transport.songPosition;
 }
@@ -147,7 +147,7 @@ void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {
     // 6. Means and smoothing.
     t.meanPan = sumPull > 0.001f ? pullPan / sumPull : 0.0f;
     t.meanDepth = sumPull > 0.001f ? pullDepthSum / sumPull : 0.0f;
-    t.pull = clampUnit(1.35f * sumPull);
+    t.pull = clamp01(1.35f * sumPull);
     const float a = v.age == 0.0f ? minf(1.0f, 1000.0f * dt) : minf(1.0f, 32.0f * dt);
     const float b = minf(1.0f, 43.0f * dt);
     t.a = a;
@@ -168,10 +168,10 @@ void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {
         v.kindY[k] += a * (ty - v.kindY[k]);
         v.kindActivity[k] += a * (ta - v.kindActivity[k]);
     }
-    v.bass += a * (clampUnit(1.12f * total[1]) - v.bass);
-    v.glass += a * (clampUnit(total[2]) - v.glass);
-    v.core += a * (clampUnit(total[3]) - v.core);
-    v.pulse += a * (clampUnit(1.7f * total[4]) - v.pulse);
+    v.bass += a * (clamp01(1.12f * total[1]) - v.bass);
+    v.glass += a * (clamp01(total[2]) - v.glass);
+    v.core += a * (clamp01(total[3]) - v.core);
+    v.pulse += a * (clamp01(1.7f * total[4]) - v.pulse);
 
     // 7. Drops.
     if (decodeToggle(p[ParamId::Drops]) && p[ParamId::Spray] > 0.0f) {
@@ -184,10 +184,10 @@ void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {
     // 8. Water motion under the voice and under the pointer.
     t.hV = heightAt(core.water, v.position.x, v.position.y);
     t.hP = c.pointerHeight;
-    v.waterMotion += a * (clampUnit(0.43f * std::fabs(t.hV) + motionSum + 0.54f * std::fabs(t.hP)) - v.waterMotion);
+    v.waterMotion += a * (clamp01(0.43f * std::fabs(t.hV) + motionSum + 0.54f * std::fabs(t.hP)) - v.waterMotion);
 
     // 9. Brightness.
-    const float bright = clampUnit(p[ParamId::Light] + 0.78f * (0.5f - p[ParamId::WaterY]) +
+    const float bright = clamp01(p[ParamId::Light] + 0.78f * (0.5f - p[ParamId::WaterY]) +
                                    0.12f * (v.velocity - 0.6f) + 0.25f * p[ParamId::Modulation] +
                                    0.37f * v.pressureSmoothed - 0.39f * v.bass + 0.2f * v.glass +
                                    0.14f * v.waterMotion + 0.34f * v.swirl.x - 0.24f * v.pullDepth + 0.1f);
@@ -200,11 +200,11 @@ void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {
     } else {
         v.dotInfluence += a * (0.0f - v.dotInfluence);
     }
-    t.dotTone = clampUnit(0.36f * (v.dotPosition.x - 0.5f) + 1.5f * (0.5f - v.dotPosition.y) + 0.5f);
+    t.dotTone = clamp01(0.36f * (v.dotPosition.x - 0.5f) + 1.5f * (0.5f - v.dotPosition.y) + 0.5f);
 
     // 11. Smoothed brightness and drift depth.
     v.brightness += a * (bright + 0.78f * v.dotInfluence * (t.dotTone - bright) - v.brightness);
-    v.driftDepth += a * (clampUnit(0.3f * p[ParamId::Modulation] + 0.48f * v.pulse + p[ParamId::Drift] + 0.02f) -
+    v.driftDepth += a * (clamp01(0.3f * p[ParamId::Modulation] + 0.48f * v.pulse + p[ParamId::Drift] + 0.02f) -
                          v.driftDepth);
 
     // 12. Slow modulation and the sounding pitch.

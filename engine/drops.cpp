@@ -1,3 +1,4 @@
+#include "engine/params.h"
 #include "engine/drops.h"
 
 #include <cmath>
@@ -6,7 +7,6 @@ namespace lake {
 
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
-inline float clampUnit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 } // namespace
 
 Drop& placeDrop(Drop* drops, int count, std::uint32_t& dropWrite, const DropStart& s) {
@@ -35,7 +35,7 @@ void tickDrops(Drop* drops, int count, bool enabled, float dt, int ticks) {
         if (d.dying)
             e = d.gain * std::exp(-650.0f * dt);
         else // a 5 ms rise, then an exponential fall
-            e = d.amplitude * clampUnit(d.age / 0.005f) * std::exp(-5.0f * d.age / d.decayTime);
+            e = d.amplitude * clamp01(d.age / 0.005f) * std::exp(-5.0f * d.age / d.decayTime);
 
         // Starts lower by 1 - fall, rises to its pitch within ~11 ms and wobbles slightly.
         float w = kTwoPi * d.frequency / d.sampleRate *

@@ -2,6 +2,7 @@
 // envelopes and pitches with the voices' means move on once per control tick.
 #include <cmath>
 
+#include "engine/params.h"
 #include "engine/control_tick.h"
 #include "engine/drops.h"
 #include "engine/engine_core.h"
@@ -9,7 +10,6 @@
 namespace lake {
 
 namespace {
-inline float clampUnit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 constexpr float kGoldenAngle = 2.3999629f; // radians
 } // namespace
 
@@ -37,13 +37,13 @@ void tickVoiceDrops(EngineCore& core, Voice& v, const VoiceTickValues& t, const 
 
     if (!(fd < 35.0f || a < 0.0002f || fd > 0.41f * c.sampleRate)) {
         DropStart start;
-        start.x = clampUnit(v.position.x + 0.22f * s1 + 0.19f * t.meanPan);
-        start.y = clampUnit(v.position.y + 0.13f * s2);
+        start.x = clamp01(v.position.x + 0.22f * s1 + 0.19f * t.meanPan);
+        start.y = clamp01(v.position.y + 0.13f * s2);
         start.sampleRate = c.sampleRate;
         start.frequency = fd;
         start.decayTime = 0.63f * p[ParamId::Release] + 0.27f + 0.17f * s2;
         start.amplitude = a;
-        start.fall = 0.11f + 0.16f * clampUnit(5.0f * (0.48f - start.decayTime));
+        start.fall = 0.11f + 0.16f * clamp01(5.0f * (0.48f - start.decayTime));
         placeDrop(core.drops, kDropCount, core.dropWrite, start);
         core.water.splash(start.x, start.y, std::fmin(9.0f * a, 0.41f));
     }
@@ -69,7 +69,7 @@ void tickDropsAndMeans(EngineCore& core, const Params& p) {
         bass /= static_cast<float>(active);
         pull /= static_cast<float>(active);
     }
-    const float c = clampUnit(30.0f * dt);
+    const float c = clamp01(30.0f * dt);
     core.meanBass += c * (bass - core.meanBass);
     core.meanPullDepth += c * (pull - core.meanPullDepth);
 }

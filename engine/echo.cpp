@@ -122,7 +122,7 @@ void Echo::configure(const Params& p, float bpm) {
     feedbackTarget = p[ParamId::Feedback] * 0.88f;
 
     float fromTop = 1.0f - p[ParamId::EchoY];
-    int choice = fromTop < 0.0f ? 0 : static_cast<int>((fromTop < 1.0f ? fromTop : 1.0f) * 6.0f + 0.5f);
+    int choice = decodeList(fromTop, 6);
     std::int32_t frames = echoDelayFrames(kEchoBeats[choice], bpm, sampleRate);
     std::uint8_t reverse = decodeToggle(p[ParamId::Reverse]) ? 1 : 0;
 

@@ -40,7 +40,7 @@ void EngineCore::reset(const Params& p) {
     candle.reset(p);
     transport.reset();
     voicing.clearHeldNotes();
-    voicing.currentVoiceMode = static_cast<std::int32_t>(clamp01(p[ParamId::VoiceMode]) * 2.0f + 0.5f);
+    voicing.currentVoiceMode = voiceModeValue(p);
     voicing.keysPathRunning = findPathInMode(p, static_cast<int>(PathMode::Keys)) ? 1 : 0;
     radio.reset();
     std::memset(static_cast<void*>(trails), 0, sizeof(trails));

@@ -120,7 +120,8 @@ struct Params {
 };
 static_assert(sizeof(Params) == 1384 * sizeof(float));
 
-inline float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+// Clamps into 0..1; NaN gives 0, so the result can always index a table.
+inline float clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
 // Choice of a list value of n steps: int(n * min(x, 1) + 0.5), and 0 for x < 0 (or NaN).
 inline int decodeList(float x, int steps) {

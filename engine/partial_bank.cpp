@@ -1,3 +1,4 @@
+#include "engine/params.h"
 #include "engine/partial_bank.h"
 
 #include "engine/control_tick.h"
@@ -10,7 +11,6 @@ namespace {
 
 typedef Float4 F4;
 
-inline float clampUnit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
 inline F4 splat(float x) { return F4{x, x, x, x}; }
 inline F4 load4(const float* p) { return F4{p[0], p[1], p[2], p[3]}; }
@@ -22,7 +22,7 @@ inline void store4(float* p, F4 x) {
 }
 inline F4 clampUnit4(F4 x) {
     const F4 zero = splat(0.0f), one = splat(1.0f);
-    F4 a = x > zero ? x : zero; // NaN to 0, as clampUnit
+    F4 a = x > zero ? x : zero; // NaN to 0, as clamp01
     return a < one ? a : one;
 }
 
@@ -83,11 +83,11 @@ void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) 
     float hh = t.hV + t.hP;
     hh = hh < -1.0f ? -1.0f : (hh > 1.0f ? 1.0f : hh);
     const float morphTarget =
-        clampUnit(p[ParamId::Shape] + 0.94f * (X - 0.5f) + 0.23f * v.swirl.y + 0.14f * dd * s1 +
+        clamp01(p[ParamId::Shape] + 0.94f * (X - 0.5f) + 0.23f * v.swirl.y + 0.14f * dd * s1 +
                   Gl * (0.32f - 0.3f * yG) - B * (0.05f + 0.2f * yB) + 0.21f * C * s1 + 0.26f * ps +
                   0.18f * C * aC * s1 + 0.2f * Gl * aG - 0.16f * B * aB + 0.16f * hh);
     const float toneTarget =
-        clampUnit(p[ParamId::Pull] + 0.18f * wm + 0.19f * P + 0.22f * v.swirl.x + 0.18f * p[ParamId::Modulation] +
+        clamp01(p[ParamId::Pull] + 0.18f * wm + 0.19f * P + 0.22f * v.swirl.x + 0.18f * p[ParamId::Modulation] +
                   0.62f * (0.5f - p[ParamId::WaterY]) + 0.12f * Gl - 0.1f * B + 0.3f * ps);
     const float lake = v.layers.configure(c.water, p[ParamId::Depth], morphTarget, toneTarget, f, sr, c.interval,
                                           br, dd, B, Gl, C, v.pan, decay, t.pathVoice, t.amp);
@@ -190,7 +190,7 @@ void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) 
 
     // Shimmer partials, rising after the attack; odd ones detuned up, even ones down.
     const float rise = 1.0f - fastExp(-(1.9f + 3.0f * p[ParamId::Spray]) * age);
-    const float amount = clampUnit(0.41f * P + 0.88f * C + 0.74f * p[ParamId::Attack]);
+    const float amount = clamp01(0.41f * P + 0.88f * C + 0.74f * p[ParamId::Attack]);
     const float shimmerWeight[4] = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
     // sin(0.87 j + (0.55 + 0.19 (j - 16)) age + phi): evenly spaced phases for j = 16..19.
     double shS, shC, stS, stC;
@@ -209,7 +209,7 @@ void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) 
     float kindPan[5];
     kindPan[0] = v.pan;
     for (int k = 1; k < 5; ++k) {
-        const float w = clampUnit(1.7f * t.total[k]) * (k == 1 ? 0.9f : 0.67f - 0.36f * B);
+        const float w = clamp01(1.7f * t.total[k]) * (k == 1 ? 0.9f : 0.67f - 0.36f * B);
         kindPan[k] = (1.0f - w) * v.pan + 0.88f * w * v.kindPan[k];
     }
     const float spreadScale = 1.0f - 0.55f * B;

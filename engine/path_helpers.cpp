@@ -3,19 +3,6 @@
 namespace lake {
 
 namespace {
-// Path target and object Type are read as int(n x + 0.5), without a clamp: the same as the
-// list rule for every value a block can hold. A NaN (a block that was written around the
-// clamping writers) counts as choice 0, and the product is kept inside int range.
-int roundedChoice(float x, int steps) {
-    float v = static_cast<float>(steps) * x + 0.5f;
-    if (!(v == v))
-        return 0;
-    v = v < -1.0e9f ? -1.0e9f : (v > 1.0e9f ? 1.0e9f : v);
-    return static_cast<int>(v);
-}
-
-int decodeMode(float x) { return decodeList(x, 2); }
-
 void setTargetPosition(Params& p, int target, float x, float y) {
     int xi = pathTargetXIndex(target);
     if (xi < 0)
@@ -26,7 +13,7 @@ void setTargetPosition(Params& p, int target, float x, float y) {
 } // namespace
 
 int mainPathTarget(const Params& p) {
-    int m = roundedChoice(p[ParamId::PathTarget], 10);
+    int m = mainPathTargetChoice(p);
     if (m != 0)
         return m;
     if (decodeToggle(p[ParamId::FxOn]) && decodeToggle(p[ParamId::FxPath]) &&
@@ -41,7 +28,7 @@ bool pathTargetExists(const Params& p, int t) {
     if (t == 10)
         return decodeToggle(p[ParamId::EchoOn]);
     if (t >= 2 && t <= 9)
-        return roundedChoice(p[ParamId::ObjectType + 3 * (t - 2)], 4) != 0;
+        return objectKindOf(p, t - 2) != ObjectKind::Empty;
     return false;
 }
 
@@ -70,12 +57,12 @@ void resolvePathTarget(PathBinding& out, const Params& p, int target) {
 bool findPathInMode(const Params& p, int mode) {
     int em = mainPathTarget(p);
     if (em != 0 && decodeToggle(p[ParamId::PathOn]) && pathTargetExists(p, em) &&
-        decodeMode(p[ParamId::PathMode]) == mode)
+        decodeList(p[ParamId::PathMode], 2) == mode)
         return true;
     for (int t = 1; t <= kPathBlocks; ++t) {
         int base = pathBlockIndex(t);
         if (decodeToggle(p[base + BlockHasPath]) && decodeToggle(p[base + BlockOn]) && t != em &&
-            pathTargetExists(p, t) && decodeMode(p[base + BlockMode]) == mode)
+            pathTargetExists(p, t) && decodeList(p[base + BlockMode], 2) == mode)
             return true;
     }
     return false;

@@ -107,7 +107,7 @@ void RadioVoice::configure(const Tape* newTape, const Params& params, float rate
     }
 
     // TUNE: -24..+24 semitones in whole steps.
-    const float semis = static_cast<float>(static_cast<int>(48.0f * clamp01(params[ParamId::RadioTune]) + 0.5f) - 24);
+    const float semis = static_cast<float>(decodeList(params[ParamId::RadioTune], 48) - 24);
     tune = fresh ? semis : smooth(tune, semis);
     float fr = frequency * std::exp2(tune / 12.0f);
     if (fr > 0.455f * rate)

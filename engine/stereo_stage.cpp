@@ -1,3 +1,4 @@
+#include "engine/params.h"
 #include "engine/stereo_stage.h"
 
 #include "engine/control_tick.h"
@@ -7,7 +8,6 @@
 namespace lake {
 
 namespace {
-inline float clampUnit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 inline float onePole(float hz, float sr) { return 1.0f - fastExp(-kTwoPi * hz / sr); }
 } // namespace
 
@@ -29,12 +29,12 @@ void setupStereoStage(Voice& v, const VoiceTickValues& t, const TickContext& c) 
     // Damping: the BASS stone darkens, more so low on the lake.
     const float yB = v.kindY[1];
     const float waterY = (*c.work)[ParamId::WaterY];
-    v.dampMix += a * (clampUnit(0.56f * clampUnit(1.95f * (waterY - 0.54f)) + v.bass * (0.55f + 0.4f * yB)) - v.dampMix);
+    v.dampMix += a * (clamp01(0.56f * clamp01(1.95f * (waterY - 0.54f)) + v.bass * (0.55f + 0.4f * yB)) - v.dampMix);
     float w = (1.15f + 1.6f * (1.0f - yB) + 0.56f * v.kindActivity[1]) * t.f / sr;
     v.dampCoef = 1.0f - fastExp(-kTwoPi * (w < 0.41f ? w : 0.41f));
 
     // Chorus: the CORE stone's two slowly moving taps.
-    v.chorus += a * (clampUnit(v.core * (0.7f + 0.21f * v.kindY[3] + 0.21f * v.kindActivity[3])) - v.chorus);
+    v.chorus += a * (clamp01(v.core * (0.7f + 0.21f * v.kindY[3] + 0.21f * v.kindActivity[3])) - v.chorus);
     if (v.core < 1e-5f && v.chorus < 1e-5f) {
         v.chorus = 0.0f;
         return;

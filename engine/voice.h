@@ -168,7 +168,7 @@ inline int pointerNote(float waterX) {
 
 // The voice mode of a parameter set: 0 Poly, 1 Legato, 2 Glide.
 inline int voiceModeValue(const Params& p) {
-    return static_cast<int>(clamp01(p[ParamId::VoiceMode]) * 2.0f + 0.5f);
+    return decodeList(p[ParamId::VoiceMode], 2);
 }
 
 } // namespace lake

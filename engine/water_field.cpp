@@ -1,3 +1,4 @@
+#include "engine/params.h"
 #include "engine/water_field.h"
 
 #include <cmath>
@@ -11,7 +12,6 @@ namespace lake {
 
 namespace {
 // Index guards: NaN goes to the lower bound.
-inline float clampUnit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 // v[i] := clamp(v[i] + a k[i], -2, 2) over n cells; the kernels are added row by row, so
 // this loop carries every excitation (four cells at a time where SSE exists).
 inline void addClamped(float* __restrict v, const float* __restrict k, float a, int n) {
@@ -32,13 +32,13 @@ inline void addClamped(float* __restrict v, const float* __restrict k, float a, 
 } // namespace
 
 int waterCellRow(float y) {
-    float v = clampUnit(y);
+    float v = clamp01(y);
     return static_cast<int>((1.4f - 0.4f * v) * 127.0f * v + 8.0f + 0.5f);
 }
 
 int waterCellColumn(float x, float y) {
-    float u = clampUnit(x);
-    float v = clampUnit(y);
+    float u = clamp01(x);
+    float v = clamp01(y);
     return static_cast<int>((1.0f - 0.29f * v) * (u - 0.5f) * 207.0f + 111.5f + 0.5f);
 }
 
@@ -55,7 +55,7 @@ WaterField::WaterField() {
             if (kFieldWidth - 1 - c < d) d = kFieldWidth - 1 - c;
             if (r < d) d = r;
             if (kFieldHeight - 1 - r < d) d = kFieldHeight - 1 - r;
-            float t = clampUnit(1.0f - static_cast<float>(d) / 13.0f);
+            float t = clamp01(1.0f - static_cast<float>(d) / 13.0f);
             edgeDamping[r][c] = 0.991f - 0.33f * t * t;
         }
 
@@ -69,7 +69,7 @@ WaterField::WaterField() {
             for (int dx = -8; dx <= 8; ++dx) {
                 float r2 = static_cast<float>(dx * dx + dy * dy);
                 float ee = r2 / (sigma * sigma);
-                float t = clampUnit((72.25f - r2) / 27.0f);
+                float t = clamp01((72.25f - r2) / 27.0f);
                 float gg = std::exp(-ee) * t * t * (3.0f - 2.0f * t);
                 g[dy + 8][dx + 8] = gg;
                 e[dy + 8][dx + 8] = ee;
@@ -147,7 +147,7 @@ void WaterField::clear() {
 void WaterField::addRing(float x, float y, float size, float amplitude) {
     if (!std::isfinite(amplitude))
         return;
-    float f = clampUnit(0.5f * std::log2(size / 1.6f)) * 16.0f;
+    float f = clamp01(0.5f * std::log2(size / 1.6f)) * 16.0f;
     int k = static_cast<int>(f);
     if (k > 15)
         k = 15;

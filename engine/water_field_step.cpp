@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "engine/params.h"
 #include "engine/water_field.h"
 
 namespace lake {
@@ -16,7 +17,6 @@ namespace {
 constexpr int W = kFieldWidth;
 constexpr int H = kFieldHeight;
 
-inline float clampUnit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
 // Per stone kind (index kind - 1: BASS, GLASS, CORE).
 constexpr float kStrikeGain[3] = {0.8f, 0.92f, 0.63f};
@@ -106,7 +106,7 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
             if (a > m)
                 m = a;
         }
-        float act = clampUnit(4.0f * m);
+        float act = clamp01(4.0f * m);
         float kept = 0.91f * activity[k];
         activity[k] = act > kept ? act : kept;
 
@@ -131,7 +131,7 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
                 } else if (kind == static_cast<int>(ObjectKind::Glass)) {
                     velocity[row + dy][col + dx] *= 1.0f - 0.16f * wgt;
                 } else {
-                    float o = clampUnit(1.35f * wgt);
+                    float o = clamp01(1.35f * wgt);
                     float& cellObstacle = obstacle[row + dy][col + dx];
                     if (o > cellObstacle)
                         cellObstacle = o;

@@ -1,3 +1,4 @@
+#include "engine/params.h"
 #include "engine/water_layers.h"
 
 #include <cmath>
@@ -8,7 +9,6 @@ namespace lake {
 
 namespace {
 
-inline float clampUnit(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
 inline float wrapPhase(float p) { return p >= 1.0f ? p - 1.0f : p; }
 
@@ -58,7 +58,7 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
                              float amplitude) {
     const WaterTables& tables = waterTables();
     const float n = static_cast<float>(controlInterval);
-    const float q = first ? 1.0f : clampUnit(37.0f * n / sr);
+    const float q = first ? 1.0f : clamp01(37.0f * n / sr);
     morph += q * (morphTarget - morph);
     tone += q * (toneTarget - tone);
     pan += q * (panTarget - pan);
@@ -74,8 +74,8 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
 
     const float ratio = f / sr;
     const float inc = ratio < 0.455f ? ratio : 0.455f;
-    const float low = clampUnit((f - 9.0f) / 15.0f);
-    const float high = clampUnit(16.0f * (0.46f - ratio));
+    const float low = clamp01((f - 9.0f) / 15.0f);
+    const float high = clamp01(16.0f * (0.46f - ratio));
 
     const float u = 0.09f + 0.91f * decay;
     const float M = morph, T = tone;
@@ -123,7 +123,7 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
             float I = 2.001f * M + 1.414214f + 0.006f * glass;
             float b = I * inc;
             l.incB = b < 0.45f ? b : 0.45f;
-            float H = clampUnit((0.43f / inc - 1.0f) / (5.0f * I)) * (0.36f * T + 0.07f + 0.09f * glass) *
+            float H = clamp01((0.43f / inc - 1.0f) / (5.0f * I)) * (0.36f * T + 0.07f + 0.09f * glass) *
                       (0.22f + 0.78f * decay) * (0.55f + 0.45f * br);
             l.settingB = H;
             // The modulation widens the spectrum: band-limit for its sidebands too.
@@ -135,7 +135,7 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
             float e = pathVoice ? u : 0.69f + 0.31f * decay;
             l.filter1.setCoefficients((6.0f * M + 7.0f * decay * T + 1.4f + 9.0f * br) * f, sr, 2.8f * T + 0.68f);
             l.settingB = 1.36f * T + 0.85f;
-            l.settingC = clampUnit(0.5f - 4.0f * inc);
+            l.settingC = clamp01(0.5f - 4.0f * inc);
             g *= 0.585f * e;
             break;
         }
@@ -144,7 +144,7 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
             l.incB = (1.0036f + 0.0035f * dd + 0.003f * core) * inc;
             l.incC = (0.9976f - 0.001f * T) * inc;
             float v = M - (0.16f * T + 0.12f) * decay + 0.04f * fastSin(6.283185f * (l.phaseC - l.phaseA));
-            float p = 4.0f * clampUnit(v);
+            float p = 4.0f * clamp01(v);
             int j = static_cast<int>(p);
             if (j > 3)
                 j = 3;

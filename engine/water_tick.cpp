@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/params.h"
 #include "engine/drops.h"
 #include "engine/engine.h"
 #include "engine/engine_core.h"
@@ -12,7 +13,6 @@ namespace lake {
 
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
-inline float clampUnit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 inline bool sounding(const Voice& v) { return v.active && (v.gate || v.heldByHold); }
 } // namespace
 
@@ -105,7 +105,7 @@ void EngineCore::waterTick(Params& p, Engine& engine) {
         const float f = ((counters.waterTicks & 1u) == 0 ? 3.0f : 2.0f) * nearest->frequency;
         const float a = p[ParamId::Spray] * s * nearest->velocity * 0.062f;
         if (f >= 35.0f && a >= 0.0002f && f <= 0.41f * sampleRate) {
-            DropStart start{clampUnit(x), clampUnit(y), sampleRate, f, 0.65f, a, 0.11f};
+            DropStart start{clamp01(x), clamp01(y), sampleRate, f, 0.65f, a, 0.11f};
             placeDrop(drops, kDropCount, dropWrite, start);
             water.splash(x, y, std::fmin(9.0f * a, 0.41f));
         }
@@ -119,7 +119,7 @@ void EngineCore::waterTick(Params& p, Engine& engine) {
         float* const bounce[2] = {&counters.bounce.left, &counters.bounce.right};
         const float bx[2] = {ex, 1.0f - ex};
         for (int c = 0; c < 2; ++c) {
-            const float a = clampUnit(9.0f * echo.bouncePeak[c]);
+            const float a = clamp01(9.0f * echo.bouncePeak[c]);
             if (a > *bounce[c] + 0.026f)
                 water.splash(bx[c], ey, 0.78f * a);
             *bounce[c] = std::fmax(0.87f * *bounce[c], a);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/water_field.h"
 #include "render/layout.h"
 #include "render/renderer.h"
 #include "render/ui_state.h"
@@ -12,7 +13,6 @@
 namespace lake {
 
 namespace {
-bool on(float x) { return x >= 0.5f; }
 
 struct Placed {
     int slot;
@@ -44,11 +44,11 @@ void Renderer::paintFrameObjects(const Params& eff, const Snapshot& snapshot, co
     for (int k = 0; k < kObjectSlots; ++k)
         if (decodeList(eff[ParamId::ObjectType + 3 * k], 4) != 0)
             insert(k, eff[ParamId::ObjectY + 3 * k]);
-    if (on(eff[ParamId::EchoOn]))
+    if (decodeToggle(eff[ParamId::EchoOn]))
         insert(8, eff[ParamId::EchoY]);
-    if (on(eff[ParamId::FxOn]))
+    if (decodeToggle(eff[ParamId::FxOn]))
         insert(9, eff[ParamId::FxY]);
-    if (on(eff[ParamId::RadioOn]))
+    if (decodeToggle(eff[ParamId::RadioOn]))
         insert(10, eff[ParamId::RadioProximity]);
 
     for (int n = 0; n < count; ++n) {
@@ -77,7 +77,7 @@ void Renderer::paintFrameObjects(const Params& eff, const Snapshot& snapshot, co
             const float peak = snapshot.outputPeak.left + snapshot.outputPeak.right;
             level = (peak < 0.0f ? 0.0f : std::min(1.0f, 2.0f * peak)) * eff[ParamId::RadioBlend];
         }
-        const bool alt = kind == IconKind::Fx && on(eff[ParamId::FxBypass]);
+        const bool alt = kind == IconKind::Fx && decodeToggle(eff[ParamId::FxBypass]);
         if (slot == 9)
             level = alt ? 0.0f : snapshot.candleGlow;
 
@@ -85,10 +85,7 @@ void Renderer::paintFrameObjects(const Params& eff, const Snapshot& snapshot, co
         int y = lakePixelY(v);
         if (kind != IconKind::Bass) {
             // Everything but the heavy stone bobs with the field under it, at most 2 pixels.
-            const int row = std::clamp(static_cast<int>((1.4f - 0.4f * v) * 127.0f * v + 8.0f + 0.5f), 0, kFieldHeight - 1);
-            const int col = std::clamp(static_cast<int>((1.0f - 0.29f * v) * (u - 0.5f) * 207.0f + 111.5f + 0.5f), 0,
-                                       kFieldWidth - 1);
-            const float h = snapshot.heights[row][col];
+            const float h = snapshot.heights[waterCellRow(v)][waterCellColumn(u, v)];
             const float b = 2.0f * h < -2.0f ? -2.0f : std::round(std::min(2.0f * h, 2.0f));
             y -= static_cast<int>(b);
         }

@@ -11,7 +11,6 @@
 namespace lake {
 
 namespace {
-bool on(float x) { return x >= 0.5f; }
 
 struct Pt {
     int x, y;
@@ -34,7 +33,7 @@ int panelTarget(const UiState& ui, const Params& p) {
         if (e >= 1 && e <= 10)
             return e;
         for (int k = 1; k <= 10; ++k)
-            if (on(p[pathBlockIndex(k) + BlockHasPath]))
+            if (decodeToggle(p[pathBlockIndex(k) + BlockHasPath]))
                 return k;
     }
     return 1;
@@ -64,9 +63,9 @@ void Renderer::dottedSegment(int x0, int y0, int x1, int y1, std::uint32_t colou
 void Renderer::paintFramePaths(const Params& eff, const Snapshot& snapshot, const UiState& ui) {
     const int sel = ui.selectedObject;
     const int t = panelTarget(ui, eff);
-    const bool candleOwnRuns = on(eff[ParamId::FxOn]) && on(eff[ParamId::FxPathHasPoints]) && on(eff[ParamId::FxPath]);
+    const bool candleOwnRuns = decodeToggle(eff[ParamId::FxOn]) && decodeToggle(eff[ParamId::FxPathHasPoints]) && decodeToggle(eff[ParamId::FxPath]);
     const bool radioRuns =
-        on(eff[ParamId::RadioOn]) && on(eff[ParamId::RadioPath]) && on(eff[ParamId::RadioPathHasPoints]);
+        decodeToggle(eff[ParamId::RadioOn]) && decodeToggle(eff[ParamId::RadioPath]) && decodeToggle(eff[ParamId::RadioPathHasPoints]);
     bool any = ui.pathTool || ui.strokeTarget != 0 || sel >= 0 || snapshot.mainTarget != 0 || candleOwnRuns ||
                radioRuns;
     if (!any) {
@@ -104,11 +103,11 @@ void Renderer::paintFramePaths(const Params& eff, const Snapshot& snapshot, cons
                 fillRect(a.x - 1, a.y - 1, 2, 2, markColour);
         });
     };
-    if (on(eff[ParamId::RadioPathHasPoints]) && on(eff[ParamId::RadioOn]) && ui.strokeTarget != 12 &&
-        (sel == 10 || on(eff[ParamId::RadioPath])))
+    if (decodeToggle(eff[ParamId::RadioPathHasPoints]) && decodeToggle(eff[ParamId::RadioOn]) && ui.strokeTarget != 12 &&
+        (sel == 10 || decodeToggle(eff[ParamId::RadioPath])))
         ownPath(ParamId::RadioPathPoints, ui.pathTool && sel == 10, 0xACFFFF, 0x608FAA, 0xE0F3FF);
-    if (on(eff[ParamId::FxPathHasPoints]) && on(eff[ParamId::FxOn]) && ui.strokeTarget != 11 &&
-        (sel == 9 || on(eff[ParamId::FxPath])))
+    if (decodeToggle(eff[ParamId::FxPathHasPoints]) && decodeToggle(eff[ParamId::FxOn]) && ui.strokeTarget != 11 &&
+        (sel == 9 || decodeToggle(eff[ParamId::FxPath])))
         ownPath(ParamId::FxPathPoints, ui.pathTool && sel == 9, 0xFFDFAD, 0x9CAABC, 0xFFEDCD);
 
     // The path of every target.
@@ -124,7 +123,7 @@ void Renderer::paintFramePaths(const Params& eff, const Snapshot& snapshot, cons
             modeIndex = ParamId::PathMode;
             step = snapshot.mainPathStep;
             position = snapshot.mainPathPosition;
-        } else if (on(eff[pathBlockIndex(k) + BlockHasPath])) {
+        } else if (decodeToggle(eff[pathBlockIndex(k) + BlockHasPath])) {
             const int block = pathBlockIndex(k);
             points = block + BlockPoints;
             onIndex = block + BlockOn;
@@ -159,7 +158,7 @@ void Renderer::paintFramePaths(const Params& eff, const Snapshot& snapshot, cons
                 fillCircle(a.x, a.y, 1, 0xE0F3FF);
             }
         });
-        if (dot && on(eff[onIndex])) {
+        if (dot && decodeToggle(eff[onIndex])) {
             const int x = lakePixelX(position.x), y = lakePixelY(position.y);
             blendGlowEllipse(x, y, 18, 11, 0xE0F3FF, 0.38f);
             diamond(*this, x, y, 0x64FFE1);
@@ -168,7 +167,7 @@ void Renderer::paintFramePaths(const Params& eff, const Snapshot& snapshot, cons
     }
 
     // The main path while it moves the candle, shown in the candle's path tool.
-    if (e == 0 && on(eff[ParamId::FxOn]) && on(eff[ParamId::FxPath]) && !on(eff[ParamId::FxPathHasPoints]) &&
+    if (e == 0 && decodeToggle(eff[ParamId::FxOn]) && decodeToggle(eff[ParamId::FxPath]) && !decodeToggle(eff[ParamId::FxPathHasPoints]) &&
         sel == 9 && ui.pathTool && ui.strokeTarget == 0)
         closedPath(ParamId::PathPoints, 0xFFDFAD, noMarks);
 }

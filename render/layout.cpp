@@ -8,7 +8,6 @@
 namespace lake {
 
 namespace {
-bool on(float x) { return x >= 0.5f; }
 
 // The codes of one tool-bar layout.
 struct SlotCodes {
@@ -37,7 +36,7 @@ int pathBarLength(const UiState& ui, const Params& p, int m, int e) {
     } else {
         t = 1;
         for (int k = 1; k <= 10; ++k)
-            if (on(p[pathBlockIndex(k) + BlockHasPath])) {
+            if (decodeToggle(p[pathBlockIndex(k) + BlockHasPath])) {
                 t = k;
                 break;
             }
@@ -45,7 +44,7 @@ int pathBarLength(const UiState& ui, const Params& p, int m, int e) {
     const int tc = t < 10 ? t : 10;
     if (e == tc)
         return ParamId::PathLength;
-    if (on(p[pathBlockIndex(tc) + BlockHasPath]) || e != 0)
+    if (decodeToggle(p[pathBlockIndex(tc) + BlockHasPath]) || e != 0)
         return pathBlockIndex(tc) + BlockLength;
     return ParamId::PathLength;
 }
@@ -172,11 +171,11 @@ int UiState::objectAt(const Params& p) const {
         }
     };
     // The candle and the radio stand taller: hit 9 pixels above the anchor, the others 4.
-    if (on(p[ParamId::RadioOn]))
+    if (decodeToggle(p[ParamId::RadioOn]))
         consider(10, p[ParamId::RadioPan], p[ParamId::RadioProximity], 9);
-    if (on(p[ParamId::FxOn]))
+    if (decodeToggle(p[ParamId::FxOn]))
         consider(9, p[ParamId::FxDrive], p[ParamId::FxY], 9);
-    if (on(p[ParamId::EchoOn]))
+    if (decodeToggle(p[ParamId::EchoOn]))
         consider(8, p[ParamId::EchoX], p[ParamId::EchoY], 4);
     for (int k = kObjectSlots - 1; k >= 0; --k)
         if (decodeList(p[ParamId::ObjectType + 3 * k], 4) != 0)
