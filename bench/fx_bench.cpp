@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "engine/candle_fx.h"
-#include "engine/echo.h"
+#include "engine/fx/candle_fx.h"
+#include "engine/fx/echo.h"
 #include "engine/engine.h"
 #include "engine/params.h"
-#include "engine/shimmer_reverb.h"
+#include "engine/fx/shimmer_reverb.h"
 
 namespace {
 

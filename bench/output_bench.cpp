@@ -8,7 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_core.h"
-#include "engine/output_chain.h"
+#include "engine/fx/output_chain.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/tape.h"
+#include "engine/radio/tape.h"
 
 namespace {
 

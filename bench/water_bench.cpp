@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "engine/engine_core.h"
 #include "engine/presets.h"
-#include "engine/water_field.h"
+#include "engine/water/water_field.h"
 
 namespace {
 

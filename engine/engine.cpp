@@ -5,8 +5,8 @@
 
 #include "engine/engine_core.h"
 #include "engine/presets.h"
-#include "engine/tape.h"
-#include "engine/water_tables.h"
+#include "engine/radio/tape.h"
+#include "engine/water/water_tables.h"
 
 namespace lake {
 

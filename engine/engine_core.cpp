@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/path_helpers.h"
+#include "engine/transport/path_helpers.h"
 
 namespace lake {
 

@@ -5,16 +5,16 @@
 
 #include <cstdint>
 
-#include "engine/candle_fx.h"
-#include "engine/drops.h"
-#include "engine/echo.h"
+#include "engine/fx/candle_fx.h"
+#include "engine/water/drops.h"
+#include "engine/fx/echo.h"
 #include "engine/params.h"
 #include "engine/snapshot.h"
-#include "engine/space_reverb.h"
-#include "engine/tape.h"
-#include "engine/transport.h"
-#include "engine/voice.h"
-#include "engine/water_field.h"
+#include "engine/fx/space_reverb.h"
+#include "engine/radio/tape.h"
+#include "engine/transport/transport.h"
+#include "engine/voice/voice.h"
+#include "engine/water/water_field.h"
 
 namespace lake {
 

@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_core.h"
-#include "engine/path_helpers.h"
+#include "engine/transport/path_helpers.h"
 
 namespace lake {
 

@@ -10,12 +10,12 @@
 #define LAKE_HAVE_MXCSR 1
 #endif
 
-#include "engine/control_tick.h"
-#include "engine/drops.h"
+#include "engine/voice/control_tick.h"
+#include "engine/water/drops.h"
 #include "engine/engine.h"
 #include "engine/engine_core.h"
-#include "engine/output_chain.h"
-#include "engine/voice_synthesis.h"
+#include "engine/fx/output_chain.h"
+#include "engine/voice/voice_synthesis.h"
 
 namespace lake {
 

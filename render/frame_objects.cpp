@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/water_field.h"
+#include "engine/water/water_field.h"
 #include "render/layout.h"
 #include "render/renderer.h"
 #include "render/ui_state.h"

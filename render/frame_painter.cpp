@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/path_helpers.h"
+#include "engine/transport/path_helpers.h"
 #include "render/layout.h"
 #include "render/noise.h"
 #include "render/renderer.h"

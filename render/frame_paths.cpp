@@ -3,7 +3,7 @@
 // drives the candle. Every path line is dotted, one pixel in four.
 #include <algorithm>
 
-#include "engine/path_helpers.h"
+#include "engine/transport/path_helpers.h"
 #include "render/layout.h"
 #include "render/renderer.h"
 #include "render/ui_state.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/params.h"
-#include "engine/path_helpers.h"
+#include "engine/transport/path_helpers.h"
 
 namespace lake {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/path_helpers.h"
+#include "engine/transport/path_helpers.h"
 #include "engine/presets.h"
-#include "engine/tape.h"
+#include "engine/radio/tape.h"
 #include "render/layout.h"
 #include "surface/edit_sink.h"
 #include "surface/preset_order.h"

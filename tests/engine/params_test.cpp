@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/params.h"
-#include "engine/path_helpers.h"
+#include "engine/transport/path_helpers.h"
 #include "engine/presets.h"
 
 namespace lake {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/params.h"
-#include "engine/path_helpers.h"
+#include "engine/transport/path_helpers.h"
 #include "engine/presets.h"
 
 namespace lake {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/path_helpers.h"
+#include "engine/transport/path_helpers.h"
 #include "render/layout.h"
 #include "render/ui_state.h"
 

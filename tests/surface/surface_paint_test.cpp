@@ -8,7 +8,7 @@
 #include <set>
 
 #include "engine/engine.h"
-#include "engine/tape.h"
+#include "engine/radio/tape.h"
 #include "render/layout.h"
 #include "surface/surface_logic.h"
 #include "tests/support/png_writer.h"

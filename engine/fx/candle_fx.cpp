@@ -1,0 +1,313 @@
+#include "engine/fx/candle_fx.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LAKE_DRIVE_SSE 1
+#endif
+
+namespace lake {
+
+namespace {
+
+constexpr float kFlush = 1e-19f; // recursive states below this become 0: no subnormal tail
+// The power followers live in squared units, where 1e-19 would still be an audible
+// -190 dB signal's power; they are only kept above the float's normal range.
+constexpr float kPowerFlush = 1e-30f;
+
+float flush(float x) { return std::fabs(x) < kFlush ? 0.0f : x; }
+
+float onePole(float hz, float rate) {
+    return 1.0f - std::exp(-6.28318530717958647692f * hz / rate);
+}
+
+// Four lanes of float for the four sub-samples of the shaper: one SSE square root and
+// division stand for four, with the same IEEE results as one at a time (the drive runs
+// about a third faster).
+#if LAKE_DRIVE_SSE
+struct F4 {
+    __m128 v;
+};
+F4 splat(float x) { return F4{_mm_set1_ps(x)}; }
+F4 operator+(F4 a, F4 b) { return F4{_mm_add_ps(a.v, b.v)}; }
+F4 operator-(F4 a, F4 b) { return F4{_mm_sub_ps(a.v, b.v)}; }
+F4 operator*(F4 a, F4 b) { return F4{_mm_mul_ps(a.v, b.v)}; }
+F4 operator/(F4 a, F4 b) { return F4{_mm_div_ps(a.v, b.v)}; }
+F4 sqrt4(F4 a) { return F4{_mm_sqrt_ps(a.v)}; }
+F4 load4(const float* in) { return F4{_mm_loadu_ps(in)}; }
+void store4(float* out, F4 a) { _mm_storeu_ps(out, a.v); }
+float sum4(F4 a) {
+    __m128 t = _mm_add_ps(a.v, _mm_movehl_ps(a.v, a.v));
+    return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
+}
+F4 set4(float a, float b, float c, float d) { return F4{_mm_setr_ps(a, b, c, d)}; }
+#else
+struct F4 {
+    float v[4];
+};
+F4 splat(float x) { return F4{{x, x, x, x}}; }
+template <class Op>
+F4 lanes(F4 a, F4 b, Op op) {
+    return F4{{op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3])}};
+}
+F4 operator+(F4 a, F4 b) { return lanes(a, b, [](float x, float y) { return x + y; }); }
+F4 operator-(F4 a, F4 b) { return lanes(a, b, [](float x, float y) { return x - y; }); }
+F4 operator*(F4 a, F4 b) { return lanes(a, b, [](float x, float y) { return x * y; }); }
+F4 operator/(F4 a, F4 b) { return lanes(a, b, [](float x, float y) { return x / y; }); }
+F4 sqrt4(F4 a) { return F4{{std::sqrt(a.v[0]), std::sqrt(a.v[1]), std::sqrt(a.v[2]), std::sqrt(a.v[3])}}; }
+F4 load4(const float* in) {
+    F4 a;
+    std::memcpy(a.v, in, sizeof(a.v));
+    return a;
+}
+void store4(float* out, F4 a) { std::memcpy(out, a.v, sizeof(a.v)); }
+float sum4(F4 a) { return (a.v[0] + a.v[2]) + (a.v[1] + a.v[3]); }
+F4 set4(float a, float b, float c, float d) { return F4{{a, b, c, d}}; }
+#endif
+
+// v moves toward t by k and lands on t once within 0.00003 of it.
+void follow(float& v, float t, float k) {
+    v += (t - v) * k;
+    if (std::fabs(v - t) < 0.00003f)
+        v = t;
+}
+
+} // namespace
+
+float DriveStage::process(float x, const DriveCoefficients& c, const DriveShape& k) {
+    low = flush(low + (x - low) * c.c215);
+    high1 = flush(high1 + (x - high1) * c.c5350);
+    high2 = flush(high2 + (high1 - high2) * c.c5350);
+
+    const float b0 = low;
+    const float b1 = high2 - low;
+    // Four sub-samples, interpolated from the previous band values: the shaper runs at
+    // four times the rate so that its harmonics fold back far less.
+    const F4 alpha = set4(0.25f, 0.5f, 0.75f, 1.0f);
+    const F4 one = splat(1.0f);
+    const F4 u0 = splat(base[0]) + alpha * splat(b0 - base[0]);
+    const F4 u1 = splat(base[1]) + alpha * splat(b1 - base[1]);
+    const F4 u = u0 + u1;
+    // With S(z, k) = 1 / sqrt(1 + (k z)^2), z S saturates softly toward +-1/k.
+    // A = z S - z + K k z^2 S^2, formed as p - z + K p^2 with p = z S.
+    const F4 ru0 = splat(k.r) * u0;
+    const F4 su1 = splat(k.s) * u1;
+    const F4 ru = splat(k.k1r) * u;
+    const F4 p0 = u0 / sqrt4(one + ru0 * ru0);
+    const F4 p1 = u1 / sqrt4(one + su1 * su1);
+    const F4 p2 = u / sqrt4(one + ru * ru);
+    const F4 a1 = p0 - u0 + splat(k.k2r) * p0 * p0;
+    const F4 a2 = p1 - u1 + splat(k.k3s) * p1 * p1;
+    const F4 y1 = splat(0.79f) * a1 + splat(0.86f) * a2;
+    const F4 y2 = p2 - u + splat(k.k4k1r) * p2 * p2;
+    F4 z = y1 + splat(k.m) * (y2 - y1);
+    if (k.hard > 0.0f) {
+        const F4 t = splat(k.hardDrive) * (splat(k.k5) * u1 + u0);
+        const F4 tt = t / sqrt4(t * t + one);
+        z = z + splat(k.hardGain) * tt * (one + splat(k.k6) * tt);
+    }
+    base[0] = b0;
+    base[1] = b1;
+
+    // History shifts by four; back at the sample rate through a 15-tap low-pass over the
+    // oldest 15 values (unity gain at DC). The newest waits for the next sample.
+    const F4 h0 = load4(history + 4);
+    const F4 h1 = load4(history + 8);
+    const F4 h2 = load4(history + 12);
+    store4(history, h0);
+    store4(history + 4, h1);
+    store4(history + 8, h2);
+    store4(history + 12, z);
+    const float y = sum4(set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f) * h0 +
+                         set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f) * h1 +
+                         set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f) * h2 +
+                         set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f) * z);
+
+    dc = flush(dc + (y - dc) * c.c14);
+    shaped = flush(shaped + ((y - dc) - shaped) * c.c2800);
+    mid2350 = flush(mid2350 + (x - mid2350) * c.c2350);
+    mid665 = flush(mid665 + (x - mid665) * c.c665);
+
+    const float lm = mid665 - low;
+    const float mb = mid2350 - mid665;
+    const float hb = x - high1;
+    float out = x + k.v * shaped + k.lowMix * low + k.lowMidMix * lm + k.highMix * hb + k.midMix * mb;
+    if (k.hard > 0.0f)
+        out += k.hardTilt * (0.76f * (x - mid2350) + (mid2350 - low));
+    return out;
+}
+
+DriveShape driveShape(float d, float colour, float a) {
+    DriveShape k;
+    k.colour = colour;
+    // Louder input drives less: the shaper works on the signal relative to its level.
+    const float o = 1.5f * a + 0.06f;
+    const float io = 1.0f / o;
+    k.r = ((2.35f * d + 1.65f) * d + 0.24f) * io;
+    k.s = (0.24f * colour + 1.0f) * ((5.2f * d * d + 2.5f) * d + 0.25f) * io;
+    k.v = (1.14f - 0.14f * d) * d;
+    float h = (d - 0.72f) / 0.28f;
+    h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
+    k.hard = (3.0f - 2.0f * h) * h * h;
+    if (k.hard > 0.0f) {
+        k.hardDrive = (2.25f * k.hard + 3.6f) * io;
+        k.hardGain = 0.56f * k.hard * o * a / (a + 0.018f);
+    } else {
+        k.hardDrive = 0.0f;
+        k.hardGain = 0.0f;
+    }
+    const float c = colour;
+    k.k1r = (1.5f + 0.45f * c) * k.r;
+    k.k2r = (0.61f - 0.11f * c) * k.r;
+    k.k3s = (0.32f - 0.12f * c) * k.s;
+    k.k4k1r = (0.48f - 0.13f * c) * k.k1r;
+    k.k5 = 0.83f + 0.21f * c;
+    k.k6 = 0.46f - 0.14f * c;
+    k.v3 = k.v * k.v * k.v;
+    k.m = 0.57f * k.v3;
+    k.lowMix = k.v * (0.24f - 0.16f * c);
+    k.lowMidMix = k.v * (0.21f + 0.12f * c) + k.v3 * (0.43f - 0.19f * c);
+    k.highMix = k.v * (0.42f * c - 0.15f);
+    k.midMix = k.v3 * (0.28f + 0.24f * c);
+    k.hardTilt = 0.31f * k.hard * c * c * c;
+    return k;
+}
+
+void CandleFx::setSampleRate(float rate) {
+    if (!std::isfinite(rate))
+        rate = 48000.0f;
+    rate = rate < 8000.0f ? 8000.0f : (rate > 768000.0f ? 768000.0f : rate);
+    coef.c9 = onePole(9.0f, rate);
+    coef.c1_25 = onePole(1.25f, rate);
+    coef.c2_6 = onePole(2.6f, rate);
+    coef.c215 = onePole(215.0f, rate);
+    coef.c5350 = onePole(5350.0f, rate);
+    coef.c14 = onePole(14.0f, rate);
+    coef.c665 = onePole(665.0f, rate);
+    coef.c2800 = onePole(2800.0f, rate);
+    coef.c2350 = onePole(2350.0f, rate);
+    smoothing = 1.0f - std::exp(-51.0f / rate);
+    drainLength = static_cast<std::int32_t>(12.0f * rate);
+    zeroDrive();
+}
+
+void CandleFx::zeroDrive() {
+    stages[0] = DriveStage{};
+    stages[1] = DriveStage{};
+    inputPower = 0.0f;
+    outputPower = 0.0f;
+    gain = 1.0f;
+}
+
+void CandleFx::reset(const Params& p) {
+    position = {p[ParamId::FxDrive], p[ParamId::FxY]};
+    colour = p[ParamId::FxColor];
+    bool lit = decodeToggle(p[ParamId::FxOn]) && !decodeToggle(p[ParamId::FxBypass]);
+    mix = lit ? p[ParamId::FxMix] : 0.0f;
+    drainLeft = 0;
+    zeroDrive();
+    shimmer.clear();
+    meter = 0.0f;
+    glow = 0.0f;
+}
+
+void CandleFx::process(float& left, float& right, const Params& p, bool followPath, PointXY path) {
+    const bool lit = decodeToggle(p[ParamId::FxOn]) && !decodeToggle(p[ParamId::FxBypass]);
+    const float target = lit ? p[ParamId::FxMix] : 0.0f;
+
+    if (mix == 0.0f && target == 0.0f) {
+        // Silent. The shimmer reverb is drained with silence, its output thrown away, so
+        // a candle lit later does not replay an old tail.
+        if (drainLeft >= 1) {
+            float l = 0.0f, r = 0.0f;
+            shimmer.process(l, r, 0.0f, colour);
+            if (--drainLeft == 0)
+                zeroDrive();
+        }
+        return;
+    }
+
+    const PointXY to = followPath ? path : PointXY{p[ParamId::FxDrive], p[ParamId::FxY]};
+    if (mix == 0.0f) { // waking: start where the candle stands, fade the mix in from 0
+        position = to;
+        colour = p[ParamId::FxColor];
+        zeroDrive();
+    }
+    const float k = smoothing;
+    follow(position.x, to.x, k);
+    follow(position.y, to.y, k);
+    follow(colour, p[ParamId::FxColor], k);
+    follow(mix, target, k);
+
+    float wetL = left;
+    float wetR = right;
+    drive(wetL, wetR, position.x, colour);
+    shimmer.process(wetL, wetR, 1.0f - position.y, colour);
+    if (position.y < 1.0f)
+        drainLeft = drainLength;
+
+    left += (wetL - left) * mix;
+    right += (wetR - right) * mix;
+}
+
+void CandleFx::drive(float& left, float& right, float amount, float colourValue) {
+    const float d = amount > 0.0f ? (amount < 1.0f ? amount : 1.0f) : 0.0f;
+    if (d <= 0.0f) {
+        if (inputPower != 0.0f || outputPower != 0.0f)
+            zeroDrive();
+        return;
+    }
+    const double e = 0.5 * (static_cast<double>(left) * left + static_cast<double>(right) * right);
+    if (e == 0.0 && inputPower < 1e-22f && outputPower < 1e-22f) {
+        if (inputPower != 0.0f || outputPower != 0.0f)
+            zeroDrive();
+        gain = 1.0f;
+        return;
+    }
+
+    const float cPrime = colourValue < 0.0f ? -1.0f : 2.0f * (colourValue < 1.0f ? colourValue : 1.0f) - 1.0f;
+    const float follow = e > inputPower ? coef.c9 : coef.c1_25;
+    inputPower = static_cast<float>(inputPower + (e - inputPower) * follow);
+    if (inputPower < kPowerFlush)
+        inputPower = 0.0f;
+    const float a = std::sqrt(inputPower);
+
+    const DriveShape k = driveShape(d, cPrime, a);
+
+    const float yL = stages[0].process(left, coef, k);
+    const float yR = stages[1].process(right, coef, k);
+
+    const double e2 = 0.5 * (static_cast<double>(yL) * yL + static_cast<double>(yR) * yR);
+    outputPower = static_cast<float>(outputPower + (e2 - outputPower) * follow);
+    if (outputPower < kPowerFlush)
+        outputPower = 0.0f;
+
+    // Level compensation: the driven signal is brought back toward the input's power,
+    // within -2.5 dB (-4.2 dB at full hard drive) and +4.5 dB.
+    float g = std::sqrt((inputPower + 0.00001f) / (outputPower + 0.00001f));
+    const float lowest = 0.75f - 0.135f * k.hard;
+    g = g < lowest ? lowest : (g < 1.67f ? g : 1.67f);
+    gain += (g - gain) * (gain > g ? coef.c2_6 : coef.c1_25);
+
+    float w = 1.0f + 0.58f * d * d / (1.0f + 4.0f * inputPower);
+    if (k.hard > 0.0f)
+        w += 0.08f * k.hard / (9.0f * inputPower + 1.0f);
+    const float scale = (k.v * (gain - 1.0f) + 1.0f) * w;
+    left = yL * scale;
+    right = yR * scale;
+}
+
+float CandleFx::updateGlow(const Params& p) {
+    float m = 9.0f * meter;
+    float g = std::sqrt(m < 0.0f ? 0.0f : (m > 1.0f ? 1.0f : m));
+    glow += (g - glow) * (g > glow ? 0.29f : 0.052f);
+    if (glow < 0.00001f || !decodeToggle(p[ParamId::FxOn]) || decodeToggle(p[ParamId::FxBypass]) ||
+        !(p[ParamId::FxMix] > 0.0f))
+        glow = 0.0f;
+    meter = 0.0f;
+    return glow;
+}
+
+} // namespace lake

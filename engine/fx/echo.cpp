@@ -1,0 +1,198 @@
+#include "engine/fx/echo.h"
+
+#include <array>
+#include <cmath>
+
+namespace lake {
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kFlush = 1e-19f; // recursive states below this become 0: no subnormal tail
+
+// One period of the raised cosine 0.5 - 0.5 cos(2 pi k / 2048) that cross-fades the two
+// reverse grains, plus a guard point. Linear interpolation errs by at most 6e-7; a cosf
+// per sample would cost about 45 ns on the Windows C runtime.
+constexpr int kGrainTableSize = 2048;
+using GrainTable = std::array<float, kGrainTableSize + 1>;
+
+const GrainTable& grainWindowTable() {
+    static const GrainTable table = [] {
+        GrainTable t{};
+        for (int k = 0; k <= kGrainTableSize; ++k)
+            t[static_cast<std::size_t>(k)] = static_cast<float>(
+                0.5 - 0.5 * std::cos(6.283185307179586 * k / kGrainTableSize));
+        return t;
+    }();
+    return table;
+}
+
+// 0.5 - 0.5 cos(2 pi n / a) for 0 <= n < a.
+float grainWindow(std::int32_t n, std::int32_t a) {
+    const GrainTable& t = grainWindowTable();
+    float x = static_cast<float>(n) * (static_cast<float>(kGrainTableSize) / static_cast<float>(a));
+    int i = static_cast<int>(x);
+    if (i >= kGrainTableSize)
+        i = kGrainTableSize - 1;
+    float f = x - static_cast<float>(i);
+    return t[static_cast<std::size_t>(i)] + f * (t[static_cast<std::size_t>(i) + 1] - t[static_cast<std::size_t>(i)]);
+}
+
+float flush(float x) { return std::fabs(x) < kFlush ? 0.0f : x; }
+
+float smoothstep01(float u) {
+    float c = clamp01(u);
+    return c * c * (3.0f - 2.0f * c);
+}
+
+// Echo times in beats for Echo Y choices 0..6 (top of the lake: the longest).
+constexpr float kEchoBeats[7] = {0.25f, 1.0f / 3.0f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
+
+} // namespace
+
+std::int32_t echoDelayFrames(float beats, float bpm, float sampleRate) {
+    float seconds = beats * 60.0f / bpm;
+    if (!(seconds < 4.0f)) // also a tempo of 0 or NaN
+        seconds = 4.0f;
+    if (!(seconds > 0.0f))
+        return 16;
+    std::int32_t frames = static_cast<std::int32_t>(seconds * sampleRate + 0.5f);
+    return frames <= 16 ? 16 : frames;
+}
+
+EchoFrame EchoTap::read(const Echo& echo) {
+    if (!reverse)
+        return echo.past(delay);
+    // Two grains half a cycle apart, each reading backwards one frame per sample from
+    // 2 frames back to 2A frames back, cross-faded by a raised cosine.
+    std::int32_t a = 2 * (delay / 2);
+    if (a < 2)
+        a = 2;
+    phase = phase + 1 < a ? phase + 1 : 0;
+    std::int32_t n = phase;
+    std::int32_t m = (delay / 2 + n) % a;
+    EchoFrame g1 = echo.past(2 * n + 2);
+    EchoFrame g2 = echo.past(2 * m + 2);
+    float w = grainWindow(n, a);
+    return EchoFrame{w * g1.left + (1.0f - w) * g2.left, w * g1.right + (1.0f - w) * g2.right};
+}
+
+void Echo::setSampleRate(float rate) {
+    if (!std::isfinite(rate))
+        rate = 48000.0f;
+    rate = rate < 8000.0f ? 8000.0f : (rate > 768000.0f ? 768000.0f : rate);
+    grainWindowTable(); // built once, before any audio runs
+    sampleRate = rate;
+    // A new vector rather than a resize, so a lower rate also gives the memory back.
+    std::vector<EchoFrame>(static_cast<std::size_t>(static_cast<std::int32_t>(8.01f * rate) + 32),
+                           EchoFrame{0.0f, 0.0f})
+        .swap(ring);
+    lowpassCoef = 1.0f - std::exp(-kTwoPi * 4750.0f / rate);
+    highpassCoef = 1.0f - std::exp(-kTwoPi * 65.0f / rate);
+    fadeStep = 1.0f / (0.045f * rate);
+    smoothing = 1.0f - std::exp(-72.0f / rate);
+    meterDecay = std::exp(-9.0f / rate);
+    reset();
+}
+
+void Echo::reset() {
+    current = EchoTap{};
+    previous = EchoTap{};
+    lowpass[0] = lowpass[1] = 0.0f;
+    highpass[0] = highpass[1] = 0.0f;
+    writeIndex = 0;
+    filled = 0;
+    fade = 1.0f;
+    level = feedback = pan = 0.0f;
+    meters[0] = meters[1] = 0.0f;
+    bouncePeak[0] = bouncePeak[1] = 0.0f;
+    levelTarget = feedbackTarget = 0.0f;
+    on = 0;
+}
+
+void Echo::configure(const Params& p, float bpm) {
+    on = decodeToggle(p[ParamId::EchoOn]) ? 1 : 0;
+    panTarget = (2.0f * p[ParamId::EchoX] - 1.0f) * 0.92f;
+    if (!on) {
+        levelTarget = 0.0f;
+        feedbackTarget = 0.0f;
+        return;
+    }
+    levelTarget = p[ParamId::EchoLevel];
+    feedbackTarget = p[ParamId::Feedback] * 0.88f;
+
+    float fromTop = 1.0f - p[ParamId::EchoY];
+    int choice = decodeList(fromTop, 6);
+    std::int32_t frames = echoDelayFrames(kEchoBeats[choice], bpm, sampleRate);
+    std::uint8_t reverse = decodeToggle(p[ParamId::Reverse]) ? 1 : 0;
+
+    if (filled == 0) { // empty: take the new time at once, nothing to fade from
+        current = EchoTap{frames, 0, reverse};
+        pan = panTarget;
+        fade = 1.0f;
+        return;
+    }
+    if (fade < 1.0f) // a change waits until the running cross-fade has finished
+        return;
+    if (current.delay == frames && current.reverse == reverse)
+        return;
+    previous = current;
+    current = EchoTap{frames, 0, reverse};
+    fade = 0.0f;
+}
+
+void Echo::process(float& left, float& right) {
+    if (!on && level < 0.00005f) {
+        if (filled != 0) // switched off and faded out: back to rest once
+            reset();
+        return;
+    }
+    if (ring.empty())
+        return;
+
+    const float k = smoothing;
+    level = flush(level + (levelTarget - level) * k);
+    feedback = flush(feedback + (feedbackTarget - feedback) * k);
+    pan = flush(pan + (panTarget - pan) * k);
+
+    EchoFrame e = current.read(*this);
+    if (fade < 1.0f) {
+        EchoFrame f = previous.read(*this);
+        e.left = f.left + fade * (e.left - f.left);
+        e.right = f.right + fade * (e.right - f.right);
+        fade += fadeStep;
+    }
+
+    // Feedback band 65..4750 Hz, soft-clipped so the loop stays bounded at any level.
+    float in[2] = {e.left, e.right};
+    float shaped[2];
+    for (int c = 0; c < 2; ++c) {
+        lowpass[c] = flush(lowpass[c] + (in[c] - lowpass[c]) * lowpassCoef);
+        highpass[c] = flush(highpass[c] + (lowpass[c] - highpass[c]) * highpassCoef);
+        float band = lowpass[c] - highpass[c];
+        shaped[c] = band / std::sqrt(0.85f * band * band + 1.0f);
+    }
+
+    // Ping-pong: the input enters the left half only, each channel's echo returns into
+    // the other.
+    const std::int32_t length = static_cast<std::int32_t>(ring.size());
+    ring[static_cast<std::size_t>(writeIndex)] =
+        EchoFrame{(left + right) * 0.5f + feedback * shaped[1], feedback * shaped[0]};
+    writeIndex = writeIndex + 1 == length ? 0 : writeIndex + 1;
+    if (filled < length)
+        ++filled;
+
+    float gain = 0.93f * level + 0.37f * smoothstep01((level - 0.76f) / 0.24f);
+    left += gain * ((1.0f - pan) * shaped[0] + (1.0f + pan) * shaped[1]);
+    right += gain * ((1.0f + pan) * shaped[0] + (1.0f - pan) * shaped[1]);
+
+    for (int c = 0; c < 2; ++c) {
+        float peak = level * std::fabs(shaped[c]);
+        float decayed = flush(meterDecay * meters[c]);
+        meters[c] = decayed > peak ? decayed : peak;
+        if (peak > bouncePeak[c])
+            bouncePeak[c] = peak;
+    }
+}
+
+} // namespace lake

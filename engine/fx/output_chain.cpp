@@ -1,0 +1,118 @@
+#include "engine/fx/output_chain.h"
+
+#include <cmath>
+
+#include "engine/water/drops.h"
+#include "engine/engine_core.h"
+
+namespace lake {
+
+void renderOutput(EngineCore& core, float* left, float* right, int len, const Params& blockParams, const Params& p,
+                  float blendTarget) {
+    renderDrops(core.drops, kDropCount, left, right, len);
+
+    const float c140 = core.smoothCoef;
+    const float c82 = core.expressionCoef;
+    const float tailCoef = core.tailCoef;
+    const float meterCoef = core.meterCoef;
+    const float expression = p[ParamId::Expression];
+    const float mpd = core.meanPullDepth;
+    const float spaceTarget = clamp01((0.77f + 0.36f * mpd) * p[ParamId::Space] + 0.32f * mpd);
+    const float levelTarget = decodeToggle(p[ParamId::Bypass]) ? 0.0f : p[ParamId::Level];
+    const float bassDip = 1.0f - 0.23f * core.meanBass;
+
+    // The candle follows its own path while that runs, else the main path when the main
+    // path drives it.
+    const Transport& tr = core.transport;
+    bool followPath;
+    PointXY path;
+    if (tr.fxPath.length != 0) {
+        followPath = true;
+        path = tr.fxPath.position;
+    } else {
+        followPath = tr.mainTarget == static_cast<int>(PathTarget::Fx);
+        path = {tr.mainPath.x, tr.mainPath.y};
+    }
+
+    float tailL = core.tailLeft, tailR = core.tailRight;
+    float level = core.levelState, space = core.spaceState, blend = core.spaceBlend;
+    float eg = core.expressionGain;
+    float meterL = core.meterLeft, meterR = core.meterRight;
+    CandleFx& candle = core.candle;
+    Echo& echo = core.echo;
+    SpaceReverb& reverb = core.space;
+
+    for (int n = 0; n < len; ++n) {
+        float xL = left[n] + tailL;
+        float xR = right[n] + tailR;
+        tailL *= tailCoef;
+        tailR *= tailCoef;
+        if (std::fabs(tailL) < 1e-15f)
+            tailL = 0.0f;
+        if (std::fabs(tailR) < 1e-15f)
+            tailR = 0.0f;
+
+        space += c140 * (spaceTarget - space);
+        level += c140 * (levelTarget - level);
+        // Settled smoothers and idle meters would otherwise creep into denormal numbers.
+        if (std::fabs(space - spaceTarget) < 1e-12f)
+            space = spaceTarget;
+        if (std::fabs(level - levelTarget) < 1e-12f)
+            level = levelTarget;
+        eg += c82 * (expression - eg);
+        if (std::fabs(eg - expression) < 2e-6f)
+            eg = expression;
+        xL *= eg;
+        xR *= eg;
+
+        const float beforeL = xL, beforeR = xR;
+        candle.process(xL, xR, blockParams, followPath, path);
+        if (candle.mix > 0.0f) {
+            float m = std::fmax(std::fabs(xL - beforeL), std::fabs(xR - beforeR));
+            if (m > candle.meter)
+                candle.meter = m;
+        }
+
+        echo.process(xL, xR);
+
+        blend += c140 * (blendTarget - blend);
+        if (std::fabs(blend - blendTarget) < 1e-5f)
+            blend = blendTarget;
+        const float amt = bassDip * space;
+        float tapL, tapR;
+        reverb.process(xL, xR, amt, blend, tapL, tapR);
+        const float dry = 1.0f - 0.36f * amt - 0.09f * blend;
+        const float wet = 0.25f * amt + 0.086f * blend;
+
+        // Loudness compensation for a loud echo, a hot candle and the long reverb.
+        float t = smoothstep01((echo.level - 0.76f) / 0.24f) +
+                  candle.mix * (smoothstep01((candle.position.x - 0.72f) / 0.28f) +
+                                smoothstep01(((1.0f - candle.position.y) - 0.78f) / 0.22f)) +
+                  blend;
+        float g = 2.1f * level * level;
+        if (t > 1.0f)
+            g /= 1.0f + 0.17f * (t - 1.0f);
+
+        const float outL = softClip(g * (dry * xL + wet * tapL));
+        const float outR = softClip(g * (dry * xR + wet * tapR));
+        left[n] = outL;
+        right[n] = outR;
+        meterL = std::fmax(std::fabs(outL), meterL * meterCoef);
+        meterR = std::fmax(std::fabs(outR), meterR * meterCoef);
+        if (meterL < 1e-19f)
+            meterL = 0.0f;
+        if (meterR < 1e-19f)
+            meterR = 0.0f;
+    }
+
+    core.tailLeft = tailL;
+    core.tailRight = tailR;
+    core.levelState = level;
+    core.spaceState = space;
+    core.spaceBlend = blend;
+    core.expressionGain = eg;
+    core.meterLeft = meterL;
+    core.meterRight = meterR;
+}
+
+} // namespace lake

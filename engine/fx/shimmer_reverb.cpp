@@ -1,0 +1,211 @@
+#include "engine/fx/shimmer_reverb.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace lake {
+
+namespace {
+
+constexpr float kFlush = 1e-19f; // recursive states below this become 0: no subnormal tail
+
+float flush(float x) { return std::fabs(x) < kFlush ? 0.0f : x; }
+
+// A one-pole coefficient for w = 2 pi f / rate without expf: w / (1 + w/2 + w^2/12)
+// follows 1 - exp(-w) within 0.6 % up to w = 1.7, the largest used.
+float onePole(float w) { return w / (1.0f + 0.5f * w + w * w * (1.0f / 12.0f)); }
+
+std::int32_t oddLength(float seconds, float rate) {
+    return static_cast<std::int32_t>(seconds * rate) | 1;
+}
+
+std::int32_t shifterWindow(float fraction, float rate) {
+    std::int32_t v = static_cast<std::int32_t>(fraction * 0.5f * rate);
+    return v < 5 ? 5 : (v | 1);
+}
+
+void zero(std::vector<float>& v) {
+    if (!v.empty())
+        std::memset(v.data(), 0, v.size() * sizeof(float));
+}
+
+// Window fractions of the two shifters and the diffuser and line lengths in seconds.
+constexpr float kShifterWindow[2] = {0.2897f, 0.3381f};
+constexpr float kAllpassSeconds[6] = {0.00431f, 0.00617f, 0.01183f, 0.01451f, 0.02059f, 0.01829f};
+constexpr float kLineSeconds[8] = {0.0431f, 0.0487f, 0.0533f, 0.0599f, 0.0683f, 0.0757f, 0.0823f, 0.0937f};
+constexpr float kAllpassGain = 0.58f;
+
+} // namespace
+
+void ShimmerReverb::setSampleRate(float rate) {
+    if (!std::isfinite(rate))
+        rate = 48000.0f;
+    rate = rate < 8000.0f ? 8000.0f : (rate > 768000.0f ? 768000.0f : rate);
+
+    const std::int32_t spare = static_cast<std::int32_t>(0.013f * rate) + 2;
+    for (int s = 0; s < 2; ++s) {
+        PitchShifter& sh = shifters[s];
+        std::int32_t m = shifterWindow(kShifterWindow[s], rate);
+        std::vector<float>(static_cast<std::size_t>(2 * m + spare), 0.0f).swap(sh.buffer);
+        std::vector<float>(static_cast<std::size_t>(m)).swap(sh.window);
+        for (std::int32_t k = 0; k < m; ++k)
+            sh.window[static_cast<std::size_t>(k)] =
+                static_cast<float>(0.5 - 0.5 * std::cos(3.141592653589793 * k / m));
+    }
+    for (int i = 0; i < 6; ++i)
+        std::vector<float>(static_cast<std::size_t>(oddLength(kAllpassSeconds[i], rate)), 0.0f)
+            .swap(allpasses[i].buffer);
+    for (int i = 0; i < 8; ++i)
+        std::vector<float>(static_cast<std::size_t>(oddLength(kLineSeconds[i], rate)), 0.0f)
+            .swap(lines[i].buffer);
+
+    radiansPerHz = 6.28318530717958647692f / rate;
+    riseCoef = 1.0f - std::exp(-1.0f / (0.009f * rate));
+    fallCoef = 1.0f - std::exp(-1.0f / (0.23f * rate));
+    holdLength = static_cast<std::int32_t>(11.0f * rate);
+    clear();
+}
+
+void ShimmerReverb::clear() {
+    for (PitchShifter& sh : shifters) {
+        zero(sh.buffer);
+        for (float& f : sh.filters)
+            f = 0.0f;
+        sh.write = 0;
+        sh.index = 0;
+    }
+    for (FeedbackLine& l : lines) {
+        zero(l.buffer);
+        l.position = 0;
+        l.damped = 0.0f;
+    }
+    for (Allpass& a : allpasses) {
+        zero(a.buffer);
+        a.position = 0;
+    }
+    follower = 0.0f;
+    hold = 0;
+}
+
+namespace {
+
+// Band-limits the shifter's input (a high-pass at 68..115 Hz, two low-pass poles at
+// 510..3460 Hz, by colour) and reads the octave-up output of the two cross-faded taps.
+float shiftOctave(PitchShifter& sh, float s, float gA, float gB) {
+    float* f = sh.filters;
+    f[0] = flush(f[0] + (s - f[0]) * gA);
+    f[1] = flush(f[1] + ((s - f[0]) - f[1]) * gB);
+    float old = f[2];
+    f[2] = flush(f[2] + (f[1] - f[2]) * gB);
+    float* buf = sh.buffer.data();
+    const std::int32_t n = static_cast<std::int32_t>(sh.buffer.size());
+    const std::int32_t m = static_cast<std::int32_t>(sh.window.size());
+    buf[sh.write] = (2.0f * old + f[3] + f[2]) * 0.25f;
+    f[3] = old;
+
+    std::int32_t i1 = sh.write + sh.index + 1;
+    if (i1 >= n)
+        i1 -= n;
+    std::int32_t i2 = i1 + m;
+    if (i2 >= n)
+        i2 -= n;
+    float w = sh.window[static_cast<std::size_t>(sh.index)];
+    float out = buf[i1] * w + buf[i2] * (1.0f - w);
+    sh.write = sh.write + 1 == n ? 0 : sh.write + 1;
+    sh.index = sh.index + 1 == m ? 0 : sh.index + 1;
+    return out;
+}
+
+float diffuse(Allpass& a, float in) {
+    float* buf = a.buffer.data();
+    float y = buf[a.position] - kAllpassGain * in;
+    buf[a.position] = flush(in + kAllpassGain * y);
+    a.position = a.position + 1 == static_cast<std::int32_t>(a.buffer.size()) ? 0 : a.position + 1;
+    return y;
+}
+
+} // namespace
+
+void ShimmerReverb::process(float& left, float& right, float x, float colour) {
+    if (holdLength == 0)
+        return;
+    if (x > 0.0f && (left != 0.0f || right != 0.0f)) {
+        hold = holdLength;
+    } else {
+        if (hold < 1)
+            return;
+        --hold;
+    }
+
+    const float L = left;
+    const float R = right;
+    float pw = 0.5f * (L * L + R * R);
+    follower = flush(follower + (pw - follower) * (pw <= follower ? fallCoef : riseCoef));
+
+    const float w = radiansPerHz;
+    float in = 8.0f * x < 1.0f ? 8.0f * x : 1.0f;
+    float gA = onePole((47.0f * colour + 68.0f) * w);
+    float bw = (2950.0f * colour * colour + 510.0f) * w;
+    float gB = onePole(bw < 1.6f ? bw : 1.6f);
+
+    float up0 = shiftOctave(shifters[0], (0.88f * L + 0.12f * R) * in, gA, gB);
+    float up1 = shiftOctave(shifters[1], (0.88f * R + 0.12f * L) * in, gA, gB);
+
+    float dL = diffuse(allpasses[4], diffuse(allpasses[2], diffuse(allpasses[0], up0)));
+    float dR = diffuse(allpasses[5], diffuse(allpasses[3], diffuse(allpasses[1], up1)));
+
+    float dw = (4110.0f * colour + 1210.0f) * w;
+    float gd = onePole(dw < 1.7f ? dw : 1.7f);
+    float e[8];
+    for (int k = 0; k < 8; ++k) {
+        FeedbackLine& l = lines[k];
+        l.damped = flush(l.damped + (l.buffer[static_cast<std::size_t>(l.position)] - l.damped) * gd);
+        e[k] = l.damped;
+    }
+
+    float t = (x - 0.78f) / 0.22f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float rise = t * t * (3.0f - 2.0f * t);
+    // 1/sqrt(8) normalises the Hadamard mix, so the loop gain is 0.771..0.919.
+    const float s = (0.045f * rise + 0.103f * x + 0.771f) * 0.35355338f;
+
+    // The 8-point Hadamard mix (Sylvester order) as a fast Walsh-Hadamard transform.
+    float h[8];
+    for (int k = 0; k < 8; k += 2) {
+        h[k] = e[k] + e[k + 1];
+        h[k + 1] = e[k] - e[k + 1];
+    }
+    for (int k = 0; k < 8; k += 4) {
+        float a0 = h[k], a1 = h[k + 1], a2 = h[k + 2], a3 = h[k + 3];
+        h[k] = a0 + a2;
+        h[k + 1] = a1 + a3;
+        h[k + 2] = a0 - a2;
+        h[k + 3] = a1 - a3;
+    }
+    for (int k = 0; k < 4; ++k) {
+        float a = h[k], b = h[k + 4];
+        h[k] = a + b;
+        h[k + 4] = a - b;
+    }
+    const float plus[8] = {0.4f * dL, 0.4f * dR, -0.4f * dR, 0.4f * dL,
+                           0.4f * dR, 0.4f * dL, -0.4f * dL, -0.4f * dR};
+    for (int k = 0; k < 8; ++k) {
+        FeedbackLine& l = lines[k];
+        l.buffer[static_cast<std::size_t>(l.position)] = flush(s * h[k] + plus[k]);
+        l.position = l.position + 1 == static_cast<std::int32_t>(l.buffer.size()) ? 0 : l.position + 1;
+    }
+
+    if (x > 0.0f) {
+        // The tail ducks while the input is loud: at most by 32 %.
+        float z = (2.04f * x + 1.14f * rise) * (1.0f - 0.32f * follower / (follower + 0.005f));
+        float wL = z * 0.5f * (e[6] + e[0] - e[2] + e[5]);
+        float wR = z * 0.5f * (e[7] + e[1] + e[3] - e[4]);
+        wL = wL / std::sqrt(2.0f * wL * wL + 1.0f);
+        wR = wR / std::sqrt(2.0f * wR * wR + 1.0f);
+        float dry = 1.0f - 0.105f * x - 0.108f * rise;
+        left = L * dry + wL;
+        right = R * dry + wR;
+    }
+}
+
+} // namespace lake

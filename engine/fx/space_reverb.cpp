@@ -1,0 +1,97 @@
+#include "engine/fx/space_reverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lake {
+
+namespace {
+// Recursive states and line contents below this are stored as exact zeros, so a decayed
+// tail never turns into denormal arithmetic.
+inline float flush(float v) { return std::fabs(v) < 1e-19f ? 0.0f : v; }
+
+constexpr float kAllpassGain = 0.61f;
+
+inline float allpassStep(SpaceReverb::AllpassLine& a, float u) {
+    float* line = a.buffer.data();
+    std::int32_t i = a.position;
+    float y = line[i] - kAllpassGain * u;
+    line[i] = flush(u + kAllpassGain * y);
+    if (++i == static_cast<std::int32_t>(a.buffer.size()))
+        i = 0;
+    a.position = i;
+    return y;
+}
+} // namespace
+
+std::int32_t SpaceReverb::lineLength(float seconds, float rate) {
+    std::int32_t n = static_cast<std::int32_t>(seconds * rate) | 1;
+    return n < 4 ? 3 : n;
+}
+
+void SpaceReverb::setSampleRate(float rate) {
+    for (int k = 0; k < kLines; ++k)
+        lines[k].buffer.assign(static_cast<std::size_t>(lineLength(kSpaceLineSeconds[k], rate)), 0.0f);
+    for (int k = 0; k < kAllpasses; ++k)
+        allpasses[k].buffer.assign(static_cast<std::size_t>(lineLength(kSpaceAllpassSeconds[k], rate)), 0.0f);
+    damping = 1.0f - std::exp(-38955.75f / rate);
+    tilt = 1.0f - std::exp(-1319.469f / rate);
+    reset();
+}
+
+void SpaceReverb::reset() {
+    for (FeedbackLine& l : lines) {
+        std::fill(l.buffer.begin(), l.buffer.end(), 0.0f);
+        l.position = 0;
+        l.state = 0.0f;
+    }
+    for (AllpassLine& a : allpasses) {
+        std::fill(a.buffer.begin(), a.buffer.end(), 0.0f);
+        a.position = 0;
+    }
+    tiltLeft = 0.0f;
+    tiltRight = 0.0f;
+}
+
+void SpaceReverb::process(float inLeft, float inRight, float amount, float blend, float& tapLeft,
+                          float& tapRight) {
+    if (lines[0].buffer.empty()) { // not sized yet
+        tapLeft = tapRight = 0.0f;
+        return;
+    }
+    // Tilt: most of the energy below ~210 Hz stays out of the room.
+    tiltLeft = flush(tiltLeft + tilt * (inLeft - tiltLeft));
+    tiltRight = flush(tiltRight + tilt * (inRight - tiltRight));
+    float aL = inLeft - 0.94f * tiltLeft;
+    float aR = inRight - 0.94f * tiltRight;
+
+    float inL = 0.34f * aL + 0.15f * aR;
+    float inR = 0.15f * aL + 0.34f * aR;
+
+    float dL = allpassStep(allpasses[2], allpassStep(allpasses[0], inL));
+    float dR = allpassStep(allpasses[3], allpassStep(allpasses[1], inR));
+
+    // At most 0.64 + 0.28 + 0.032 = 0.952 with the orthogonal mix: the network always decays.
+    float g = 0.64f + 0.28f * amount + 0.032f * blend;
+    float st[kLines];
+    float sum = 0.0f;
+    for (int k = 0; k < kLines; ++k) {
+        FeedbackLine& l = lines[k];
+        float s = flush(l.state + damping * (l.buffer[static_cast<std::size_t>(l.position)] - l.state));
+        l.state = s;
+        st[k] = s;
+        sum += s;
+    }
+    float h = -0.25f * sum;
+    const float inj[kLines] = {dR, dL, -dR, -dL, dR, dL, -dR, -dL};
+    for (int k = 0; k < kLines; ++k) {
+        FeedbackLine& l = lines[k];
+        l.buffer[static_cast<std::size_t>(l.position)] = flush((st[k] + h) * g + inj[k]);
+        if (++l.position == static_cast<std::int32_t>(l.buffer.size()))
+            l.position = 0;
+    }
+    tapLeft = st[0] - st[2] + st[5] - st[7];
+    tapRight = st[1] - st[3] + st[4] - st[6];
+}
+
+} // namespace lake

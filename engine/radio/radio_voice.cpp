@@ -1,0 +1,300 @@
+#include "engine/radio/radio_voice.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "engine/radio/tape.h"
+
+namespace lake {
+
+const RadioKind kRadioKinds[4] = {
+    // sweep  depth  scatter          rise  decay mix   length rjit   width octave speed dry
+    {0.093f, 0.009f, 0.28f, 0.021f, 2.1f, 0.82f, 1.52f, 0.178f, 0.011f, 0.09f, 0.77f, 1.0f, 0.21f},
+    {0.057f, 0.013f, 0.78f, 0.075f, 2.1f, 0.67f, 1.07f, 0.152f, 0.005f, 0.09f, 0.77f, 1.0f, 0.21f},
+    {0.27f, 0.104f, 0.37f, 0.02f, 7.0f, 3.5f, 1.22f, 0.095f, 0.011f, 0.09f, 0.91f, 2.0f, 0.58f},
+    {0.135f, 0.047f, 0.78f, 0.075f, 2.1f, 0.67f, 1.04f, 0.092f, 0.011f, 0.16f, 0.77f, 1.0f, 0.21f},
+};
+
+namespace {
+
+const RadioKind& kindOf(const Tape& tape) {
+    int k = tape.kind;
+    return kRadioKinds[k < 0 ? 0 : (k > 3 ? 3 : k)];
+}
+
+// Per-tick smoothing of a control towards its target, snapping when close.
+float smooth(float old, float target) {
+    float d = target - old;
+    return std::fabs(d) < 3e-5f ? target : old + 0.095f * d;
+}
+
+float frac(float x) { return x - std::floor(x); }
+
+// A value in -1..1 from the top 24 bits of a 32-bit state.
+float unit(std::uint32_t x) { return static_cast<float>(x >> 8) * (1.0f / 8388608.0f) - 1.0f; }
+
+// Truncation toward zero into 32 bits, wrapping as the seed arithmetic does.
+std::uint32_t truncWrap(float v) {
+    if (!(v > -2147483648.0f && v < 2147483648.0f))
+        return 0u;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+}
+
+// Linear interpolation in a 1025-entry cycle table at x in 0..1.
+float readCycle(const float* table, float x) {
+    float f = static_cast<float>(kTapeTableSize) * x;
+    int i = static_cast<int>(f);
+    if (i > kTapeTableSize - 1)
+        i = kTapeTableSize - 1;
+    return table[i] + (f - static_cast<float>(i)) * (table[i + 1] - table[i]);
+}
+
+} // namespace
+
+// [audio thread]
+void RadioVoice::letGo() {
+    tape = nullptr;
+    hold[0] = lastDelta[0];
+    hold[1] = lastDelta[1];
+    fade = 1.0f;
+    fadeStep = 180.0f / sampleRate; // 5.6 ms at any rate
+    samplePos = 0.0f;
+    tablePhase = 0.0f;
+    gain = 0.0f;
+    grainCount = 0;
+}
+
+// [audio thread]
+void RadioVoice::configure(const Tape* newTape, const Params& params, float rate, float frequency,
+                           float targetGain, int controlInterval, float age, float waterHeights,
+                           float phase, float voicePan, double songPosition) {
+    bool fresh;
+    if (tape != nullptr && tape != newTape) {
+        letGo();
+        if (newTape == nullptr)
+            return;
+        fresh = true;
+    } else if (newTape == nullptr) {
+        return;
+    } else {
+        fresh = tape == nullptr;
+    }
+
+    const float fogTarget = params[ParamId::RadioFog];
+    const float blendTarget = params[ParamId::RadioBlend];
+    const float scanTarget = params[ParamId::RadioScan] - 0.5f;
+    const float proximityTarget = params[ParamId::RadioProximity];
+    const float panTarget = params[ParamId::RadioPan] - 0.5f;
+    const float interval = static_cast<float>(controlInterval);
+    if (fresh) {
+        // A voice that already sounds lets the radio fade in over its own sound.
+        if (age > 1.5f * interval / rate && fade == 0.0f) {
+            fade = 1.0f;
+            fadeStep = 180.0f / rate;
+            hold[0] = hold[1] = 0.0f;
+        }
+        fog = fogTarget;
+        blend = blendTarget;
+        scan = scanTarget;
+        proximity = proximityTarget;
+        pan = panTarget;
+    } else {
+        fog = smooth(fog, fogTarget);
+        blend = smooth(blend, blendTarget);
+        scan = smooth(scan, scanTarget);
+        proximity = smooth(proximity, proximityTarget);
+        pan = smooth(pan, panTarget);
+    }
+
+    // TUNE: -24..+24 semitones in whole steps.
+    const float semis = static_cast<float>(decodeList(params[ParamId::RadioTune], 48) - 24);
+    tune = fresh ? semis : smooth(tune, semis);
+    float fr = frequency * std::exp2(tune / 12.0f);
+    if (fr > 0.455f * rate)
+        fr = 0.455f * rate;
+
+    const Tape& t = *newTape;
+    const RadioKind& k = kindOf(t);
+    const int grainsBefore = grainCount;
+    tape = newTape;
+    sampleRate = rate;
+    grainCount = fog > 0.0f ? 4 : 0;
+    tableInc = fr / rate;
+    sampleInc = fr / t.basePitch * static_cast<float>(kTapeRate) / rate;
+    const float length = static_cast<float>(t.samples.size());
+    if (fresh && scan > 0.0f)
+        samplePos = 1.95f * scan * length;
+
+    gainStep = (targetGain - gain) / interval;
+
+    // Scan position: a slow sweep over the tape, in time with the song, stirred by the
+    // water. The cycle count is reduced in double so any finite song position gives a
+    // finite phase.
+    double beats = std::isfinite(songPosition) ? songPosition / 16.0 : 0.0;
+    double cycles = static_cast<double>(k.sweepRate) * static_cast<double>(age) + (beats - std::floor(beats));
+    cycles -= std::floor(cycles);
+    float sweep = 0.5f - 0.5f * std::cos(6.2831853f * static_cast<float>(cycles));
+    float s = clamp01(0.065f + 0.84f * sweep + 0.28f * waterHeights);
+    if (scan != 0.0f)
+        s = clamp01((1.0f - 2.0f * std::fabs(scan)) * s + (scan > 0.0f ? 2.0f * scan : 0.0f));
+
+    frame = static_cast<int>(31.0f * s);
+    if (frame > kTapeFrames - 2)
+        frame = kTapeFrames - 2;
+    frameFraction = 31.0f * s - static_cast<float>(frame);
+    // Fewer harmonics at higher pitch: band b holds 40 >> b of them.
+    band = tableInc < 0.009f ? 0 : (tableInc < 0.018f ? 1 : (tableInc < 0.036f ? 2 : 3));
+
+    const float rise = std::exp(-k.riseRate * age);
+    float decay = std::exp(-k.decayRate * age);
+    scatter = k.scatterScale * s + k.scatterOffset;
+    modDepth = (0.84f * s + 0.16f) * k.modDepth;
+    spread = 0.28f * voicePan + 0.07f * std::sin(0.83f * age + phase);
+    if (t.custom) {
+        scatter = s;
+        decay = 1.0f;
+    }
+
+    tableGain = 2.0f * (1.0f - proximity) * (0.5f + 0.48f * (1.0f - rise)) * (0.93f - 0.585f * fog);
+    sampleGain = 2.0f * proximity * decay * (0.87f - 0.504f * fog);
+    grainMix = k.grainMix * (fog > 0.0f ? 0.93f : 0.66f) * fog;
+
+    // The grains run on by themselves; they are (re)seeded on a fresh start and when FOG
+    // turns on.
+    if (!fresh && (grainsBefore == 4 || fog <= 0.0f))
+        return;
+    seed = truncWrap(phase * 16071.0f) + truncWrap(fr * 919.0f) + 49157u;
+    if (fog > 0.0f)
+        for (int i = 0; i < 4; ++i)
+            spawnGrain(grains[i], (static_cast<float>(i) + 0.1f) / 4.0f);
+}
+
+// [audio thread]
+bool RadioVoice::spawnGrain(Grain& grain, float offset) {
+    std::uint32_t x[6];
+    std::uint32_t v = seed;
+    for (std::uint32_t& xi : x) {
+        v ^= v << 13;
+        v ^= v >> 17;
+        v ^= v << 5;
+        xi = v;
+    }
+    seed = v;
+
+    const RadioKind& k = kindOf(*tape);
+    float len = k.grainLength * sampleRate * (1.0f + 0.23f * unit(x[0]));
+    const float u2 = unit(x[1]);
+    const float h = u2 > k.octaveUp ? 2.0f : (u2 < -0.73f ? 0.5f : 1.0f);
+    grain.rate = (1.0f + k.rateJitter * unit(x[2])) * sampleInc * h;
+
+    const float size = static_cast<float>(tape->samples.size());
+    float c = (scatter + k.scatterWidth * unit(x[3])) * size;
+    if (c < 36.0f) {
+        c = 36.0f;
+    } else {
+        float last = size - 2.0f - grain.rate * len;
+        if (last < 36.0f)
+            last = 36.0f;
+        if (c > last)
+            c = last;
+    }
+    grain.pos = offset * len * grain.rate + c;
+    if (tape->custom && grain.rate * len > size - 38.0f) {
+        // A grain longer than the tape plays it from the start instead.
+        len = (size - 2.0f) / grain.rate;
+        if (len < 0.012f * sampleRate)
+            len = 0.012f * sampleRate;
+        grain.pos = offset * len * grain.rate;
+    }
+    grain.phase = offset;
+    grain.phaseInc = 1.0f / len;
+    grain.pan = 0.79f * unit(x[4]);
+    grain.gain = (h == 1.0f ? 1.0f : 0.73f) * (0.88f + 0.12f * unit(x[5]));
+    return h == 1.0f;
+}
+
+// The sample at position p read at rate r: a custom tape read fast uses the decimated copy
+// that keeps r below 3.2 there, so fast playback does not alias.
+float RadioVoice::readSample(float p, float r) const {
+    const std::vector<float>* array = &tape->samples;
+    if (tape->custom && r >= 1.6f) {
+        int c = 0;
+        float scaled = r;
+        while (c < kTapeLevels - 1 && scaled >= 3.2f) {
+            scaled *= 0.5f;
+            ++c;
+        }
+        array = &tape->levels[c];
+        p *= 1.0f / static_cast<float>(2 << c);
+    }
+    const std::size_t n = array->size();
+    if (n < 2 || !(p >= 0.0f) || p >= static_cast<float>(n - 1))
+        return 0.0f;
+    const float* a = array->data();
+    int i = static_cast<int>(p);
+    return a[i] + (p - static_cast<float>(i)) * (a[i + 1] - a[i]);
+}
+
+// [audio thread]
+void RadioVoice::process(float& mid, float& side) {
+    if (tape == nullptr) {
+        mid += fade * hold[0];
+        side += fade * hold[1];
+        fade = fade - fadeStep > 0.0f ? fade - fadeStep : 0.0f;
+        return;
+    }
+    const float m0 = mid;
+    const float s0 = side;
+    const Tape& t = *tape;
+    const RadioKind& k = kindOf(t);
+
+    // Wavetable with a gentle phase modulation, blended between two frames.
+    float q = frac(k.modSpeed * tablePhase + 0.07f);
+    float p = frac(tablePhase + modDepth * readCycle(t.sineTable, q));
+    float w0 = readCycle(t.wavetables[band][frame], p);
+    float w1 = readCycle(t.wavetables[band][frame + 1], p);
+    float w = w0 + frameFraction * (w1 - w0);
+
+    // One-shot: plays once, then reads 0.
+    float a = readSample(samplePos, sampleInc);
+    samplePos += sampleInc;
+
+    float f = w * tableGain + a * sampleGain;
+    float e = spread * f;
+    tablePhase += tableInc;
+    if (tablePhase >= 1.0f)
+        tablePhase -= 1.0f;
+    gain += gainStep;
+
+    float gm = 0.0f;
+    float gs = 0.0f;
+    for (int i = 0; i < grainCount; ++i) {
+        Grain& g = grains[i];
+        if (g.phase >= 1.0f)
+            spawnGrain(g, 0.0f);
+        float v = readSample(g.pos, g.rate) * g.gain;
+        float window = 0.5f - 0.5f * readCycle(t.sineTable, frac(g.phase + 0.25f));
+        gm += window * v;
+        gs += window * v * g.pan;
+        g.pos += g.rate;
+        g.phase += g.phaseInc;
+    }
+    f += grainMix * gm;
+    e += grainMix * gs;
+
+    mid = k.dryLevel * mid + gain * f;
+    side = k.dryLevel * side + gain * (1.55f * pan * f + e);
+    if (blend < 1.0f) {
+        mid = m0 + blend * (mid - m0);
+        side = s0 + blend * (side - s0);
+    }
+    if (fade > 0.0f) {
+        mid += fade * (hold[0] + m0 - mid);
+        side += fade * (hold[1] + s0 - side);
+        fade = fade - fadeStep > 0.0f ? fade - fadeStep : 0.0f;
+    }
+    lastDelta[0] = mid - m0;
+    lastDelta[1] = side - s0;
+}
+
+} // namespace lake

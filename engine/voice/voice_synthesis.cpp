@@ -1,0 +1,261 @@
+#include "engine/voice/voice_synthesis.h"
+
+#include <cstring>
+
+#include "engine/voice/voice.h"
+
+namespace lake {
+
+namespace {
+
+// Four partials side by side; 20 partials are five of these.
+typedef float F4 __attribute__((vector_size(16)));
+constexpr int kGroups = kPartialCount / 4;
+constexpr int kLanes = kGroups * 4;
+static_assert(kPartialCount % 4 == 0);
+
+constexpr int kChunk = 64; // samples per pass: a tick at 48 kHz, and a small stack
+
+// The partial bank of one voice as arrays of lanes.
+struct PartialLanes {
+    alignas(16) float re[kLanes], im[kLanes], cs[kLanes], sn[kLanes], gain[kLanes], step[kLanes], pan[kLanes];
+};
+
+template <class V>
+[[gnu::always_inline]] inline V loadLanes(const float* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class V>
+[[gnu::always_inline]] inline void storeLanes(float* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Groups First..Last - 1 of the bank for len samples, summed per lane into lo and hi (mid)
+// and slo and shi (side); the first pass starts the sums, later passes add to them.
+// Lane sums run in a fixed association (groups 0, 2, 4 into the low half, 1, 3 into the
+// high half), whatever the length of the sub-block.
+template <int First, int Last>
+inline void sumGroups(PartialLanes& b, F4* lo, F4* hi, F4* slo, F4* shi, int len) {
+    constexpr int G = Last - First;
+    F4 re[G], im[G], gain[G], cs[G], sn[G], step[G], pan[G];
+    for (int k = 0; k < G; ++k) {
+        const int o = 4 * (First + k);
+        re[k] = loadLanes<F4>(b.re + o);
+        im[k] = loadLanes<F4>(b.im + o);
+        gain[k] = loadLanes<F4>(b.gain + o);
+        cs[k] = loadLanes<F4>(b.cs + o);
+        sn[k] = loadLanes<F4>(b.sn + o);
+        step[k] = loadLanes<F4>(b.step + o);
+        pan[k] = loadLanes<F4>(b.pan + o);
+    }
+    const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < len; ++i) {
+        F4 ml = zero, mh = zero, sl = zero, sh = zero;
+        if (First > 0) {
+            ml = lo[i];
+            mh = hi[i];
+            sl = slo[i];
+            sh = shi[i];
+        }
+        for (int k = 0; k < G; ++k) {
+            F4 nr = re[k] * cs[k] - im[k] * sn[k];
+            F4 ni = re[k] * sn[k] + im[k] * cs[k];
+            re[k] = nr;
+            im[k] = ni;
+            gain[k] += step[k];
+            F4 o = ni * gain[k];
+            if ((First + k) % 2 == 0) {
+                ml += o;
+                sl += o * pan[k];
+            } else {
+                mh += o;
+                sh += o * pan[k];
+            }
+        }
+        lo[i] = ml;
+        hi[i] = mh;
+        slo[i] = sl;
+        shi[i] = sh;
+    }
+    for (int k = 0; k < G; ++k) {
+        const int o = 4 * (First + k);
+        storeLanes(b.re + o, re[k]);
+        storeLanes(b.im + o, im[k]);
+        storeLanes(b.gain + o, gain[k]);
+    }
+}
+
+[[gnu::always_inline]] inline float laneSum(F4 lo, F4 hi) {
+    F4 m = lo + hi;
+    return (m[0] + m[1]) + (m[2] + m[3]);
+}
+
+// The whole bank for n samples into mid and side.
+void sumPartials(PartialLanes& b, float* mid, float* side, int n) {
+    F4 lo[kChunk], hi[kChunk], slo[kChunk], shi[kChunk];
+    sumGroups<0, 3>(b, lo, hi, slo, shi, n);
+    sumGroups<3, 5>(b, lo, hi, slo, shi, n);
+    for (int i = 0; i < n; ++i) {
+        mid[i] = laneSum(lo[i], hi[i]);
+        side[i] = laneSum(slo[i], shi[i]);
+    }
+}
+
+// The recursive stages after the sources, kept in registers for a chunk.
+struct StageState {
+    float dampS0, dampS1, dampCoef, dampMix;
+    float chorus, cd0, cd1, cs0, cs1;
+    std::uint32_t cw;
+    float haasDelay, haasStep;
+    int hw;
+    float shL, shR, coefL, coefR;
+    float* ring;
+    float* hl;
+    float* hr;
+};
+
+template <bool Chorus>
+inline void stage(StageState& st, const float* midIn, const float* sideIn, float* outL, float* outR, int n) {
+    StageState s = st;
+    for (int i = 0; i < n; ++i) {
+        float mid = midIn[i], side = sideIn[i];
+
+        // Damping.
+        s.dampS0 += s.dampCoef * (mid - s.dampS0);
+        s.dampS1 += s.dampCoef * (side - s.dampS1);
+        mid += s.dampMix * (s.dampS0 - mid);
+        side += s.dampMix * (s.dampS1 - side);
+
+        // Chorus.
+        s.ring[s.cw & (kChorusRingSize - 1)] = mid;
+        if (Chorus) {
+            s.cd0 += s.cs0;
+            s.cd1 += s.cs1;
+            int n0 = static_cast<int>(s.cd0);
+            int n1 = static_cast<int>(s.cd1);
+            float t0 = s.cd0 - static_cast<float>(n0);
+            float t1 = s.cd1 - static_cast<float>(n1);
+            float a0 = s.ring[(s.cw - static_cast<std::uint32_t>(n0)) & (kChorusRingSize - 1)];
+            float b0 = s.ring[(s.cw - static_cast<std::uint32_t>(n0) - 1u) & (kChorusRingSize - 1)];
+            float a1 = s.ring[(s.cw - static_cast<std::uint32_t>(n1)) & (kChorusRingSize - 1)];
+            float b1 = s.ring[(s.cw - static_cast<std::uint32_t>(n1) - 1u) & (kChorusRingSize - 1)];
+            float tap1 = a0 + t0 * (b0 - a0);
+            float tap2 = a1 + t1 * (b1 - a1);
+            float m = mid, sd = side;
+            mid = m + s.chorus * (0.34f * (tap1 + tap2) - 0.14f * m);
+            side = sd + s.chorus * (0.38f * (tap2 - tap1) - 0.04f * sd);
+        }
+        ++s.cw;
+
+        // Stereo stage: Haas delay and head shadow.
+        s.haasDelay += s.haasStep;
+        s.hl[s.hw] = mid - side;
+        s.hr[s.hw] = mid + side;
+        float dl = s.haasDelay > 0.0f ? s.haasDelay : 0.0f;
+        float dr = s.haasDelay < 0.0f ? -s.haasDelay : 0.0f;
+        int nl = static_cast<int>(dl);
+        int nr = static_cast<int>(dr);
+        float tl = dl - static_cast<float>(nl);
+        float tr = dr - static_cast<float>(nr);
+        float l0 = s.hl[(s.hw - nl) & (kHaasRingSize - 1)];
+        float l1 = s.hl[(s.hw - nl - 1) & (kHaasRingSize - 1)];
+        float r0 = s.hr[(s.hw - nr) & (kHaasRingSize - 1)];
+        float r1 = s.hr[(s.hw - nr - 1) & (kHaasRingSize - 1)];
+        s.shL += s.coefL * (l0 + tl * (l1 - l0) - s.shL);
+        s.shR += s.coefR * (r0 + tr * (r1 - r0) - s.shR);
+        outL[i] += s.shL;
+        outR[i] += s.shR;
+        s.hw = (s.hw + 1) & (kHaasRingSize - 1);
+    }
+    st = s;
+}
+
+} // namespace
+
+void renderVoice(Voice& v, float* left, float* right, int len) {
+    PartialLanes bank;
+    for (int j = 0; j < kLanes; ++j) {
+        const Partial& p = v.partials[j];
+        bank.re[j] = p.re;
+        bank.im[j] = p.im;
+        bank.cs[j] = p.cos;
+        bank.sn[j] = p.sin;
+        bank.gain[j] = p.gain;
+        bank.step[j] = p.gainStep;
+        bank.pan[j] = p.pan;
+    }
+
+    // Scalar state in a local copy: the output buffers could otherwise alias it.
+    const bool layers = v.layers.anyActive != 0;
+    StageState st;
+    st.dampS0 = v.dampState[0];
+    st.dampS1 = v.dampState[1];
+    st.dampCoef = v.dampCoef;
+    st.dampMix = v.dampMix;
+    const float chorus = v.chorus;
+    st.chorus = chorus;
+    st.cd0 = v.chorusDelay[0];
+    st.cd1 = v.chorusDelay[1];
+    st.cs0 = v.chorusStep[0];
+    st.cs1 = v.chorusStep[1];
+    st.cw = v.chorusWrite;
+    st.haasDelay = v.haasDelay;
+    st.haasStep = v.haasStep;
+    st.hw = v.haasWrite;
+    st.shL = v.shadowLeft;
+    st.shR = v.shadowRight;
+    st.coefL = v.shadowCoefLeft;
+    st.coefR = v.shadowCoefRight;
+    st.ring = v.chorusRing;
+    st.hl = v.haasLeft;
+    st.hr = v.haasRight;
+
+    // The sources run over the whole chunk first (the partials four at a time, in registers),
+    // then the recursive stages sample by sample in one short loop.
+    for (int start = 0; start < len; start += kChunk) {
+        const int n = len - start < kChunk ? len - start : kChunk;
+        float mid[kChunk], side[kChunk];
+
+        // 1. Partials.
+        sumPartials(bank, mid, side, n);
+
+        // 2. Water layers.
+        if (layers)
+            for (int i = 0; i < n; ++i)
+                v.layers.process(mid[i], side[i]);
+
+        // 3. Paper Radio, until its tape is gone and its fade has ended.
+        for (int i = 0; i < n && v.radio.sounding(); ++i)
+            v.radio.process(mid[i], side[i]);
+
+        // 4 to 6. Damping, chorus and the stereo stage, sample by sample.
+        if (chorus > 0.0f)
+            stage<true>(st, mid, side, left + start, right + start, n);
+        else
+            stage<false>(st, mid, side, left + start, right + start, n);
+    }
+
+    for (int j = 0; j < kPartialCount; ++j) {
+        Partial& p = v.partials[j];
+        p.re = bank.re[j];
+        p.im = bank.im[j];
+        p.gain = bank.gain[j];
+    }
+    v.dampState[0] = st.dampS0;
+    v.dampState[1] = st.dampS1;
+    v.chorusDelay[0] = st.cd0;
+    v.chorusDelay[1] = st.cd1;
+    v.chorusWrite = st.cw;
+    v.haasDelay = st.haasDelay;
+    v.haasWrite = st.hw;
+    v.shadowLeft = st.shL;
+    v.shadowRight = st.shR;
+    if (len > 0) {
+        v.outLeft = st.shL;
+        v.outRight = st.shR;
+    }
+}
+
+} // namespace lake

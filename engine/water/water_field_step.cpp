@@ -1,0 +1,641 @@
+// One time step of the water field: the objects' strikes and footprints, the wave equation
+// on the nine-point Laplacian with its potential and swell, the obstacle reflections and the
+// damped update.
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "engine/params.h"
+#include "engine/water/water_field.h"
+
+namespace lake {
+
+namespace {
+constexpr int W = kFieldWidth;
+constexpr int H = kFieldHeight;
+
+
+// Per stone kind (index kind - 1: BASS, GLASS, CORE).
+constexpr float kStrikeGain[3] = {0.8f, 0.92f, 0.63f};
+constexpr float kAfterStrike[3] = {-0.43f, 0.58f, -0.54f};
+constexpr int kAfterStrikeStep[3] = {46, 19, 57};
+constexpr float kStrikePeriod[3] = {3.05f, 2.61f, 3.37f}; // seconds
+constexpr float kMoveStamp[3] = {0.063f, 0.081f, 0.081f};
+
+// Heights and velocities this small are stored as exact zeros: long silence must not leave
+// the planes in denormal arithmetic (nothing visible or audible lies below ~1e-6).
+constexpr float kFlush = 1e-19f;
+} // namespace
+
+void WaterField::step(const Params& p, float loudness, float onset, float (*copy)[kFieldWidth]) {
+    // 1. The obstacle mask is rebuilt from the BASS stones.
+    if (obstacleFirstRow <= obstacleLastRow)
+        std::memset(&obstacle[obstacleFirstRow][0], 0,
+                    sizeof(float) * W * static_cast<std::size_t>(obstacleLastRow - obstacleFirstRow + 1));
+    obstacleFirstRow = H;
+    obstacleLastRow = -1;
+    obstacleFirstColumn = W;
+    obstacleLastColumn = -1;
+    bool obstacles = false;
+    const float q = 1.0f - 0.39f * loudness;
+    const float strikeLoud = 0.43f + 0.28f * loudness;
+    const float strikeOnset = 0.38f + 0.5f * onset;
+
+    // 2. Objects.
+    for (int k = 0; k < kObjectSlots; ++k) {
+        const int kind = static_cast<int>(objectKindOf(p, k));
+        const float x = p[ParamId::ObjectX + 3 * k];
+        const float y = p[ParamId::ObjectY + 3 * k];
+        const float s = p[ParamId::ObjectStrength + k];
+        const int row = waterCellRow(y), col = waterCellColumn(x, y);
+        const int cell = row * W + col;
+        const WaterObjectState old = objects[k];
+        const int oldCell = waterCellIndex(old.x, old.y);
+
+        if (kind == static_cast<int>(ObjectKind::Empty)) {
+            strikeCounter[k] = 0;
+            pendingStrike[k] = 0.0f;
+            lastStrength[k] = 0.0f;
+            activity[k] = 0.0f;
+            objects[k] = {0, x, y};
+            continue;
+        }
+        if (kind == static_cast<int>(ObjectKind::Pulse)) {
+            if (old.kind != kind)
+                splash(x, y, 0.62f);
+            else if (cell != oldCell)
+                splash(x, y, 0.12f);
+        } else {
+            const int j = kind - 1;
+            const int n = strikeCounter[k];
+            strikeCounter[k] = n + 1;
+            const bool isNew = old.kind != kind;
+            const bool onsetRule = n >= 47 && onset > 0.0f;
+            const bool strengthRule = n >= 16 && std::fabs(s - lastStrength[k]) > 0.12f;
+            const int period =
+                static_cast<int>((static_cast<float>(k % 4) * 0.11f + kStrikePeriod[j]) * 72.0f * q);
+            if (isNew || onsetRule || strengthRule || n + 1 >= period) {
+                float f = isNew ? 0.95f : (onsetRule ? strikeOnset : (strengthRule ? 0.67f : strikeLoud));
+                float a = kStrikeGain[j] * f * s;
+                stampObject(cell, kind, a);
+                pendingStrike[k] = kAfterStrike[j] * a;
+                strikeCounter[k] = 0;
+                lastStrength[k] = s;
+            } else if (n + 1 == kAfterStrikeStep[j] && pendingStrike[k] != 0.0f) {
+                float a = pendingStrike[k];
+                float lim = 0.5f * s;
+                a = a < -lim ? -lim : (a > lim ? lim : a);
+                stampObject(cell, kind, a);
+                pendingStrike[k] = 0.0f;
+            }
+            if (!isNew && cell != oldCell)
+                stampObject(cell, kind, s * kMoveStamp[j]);
+        }
+        objects[k] = {kind, x, y};
+
+        // Activity: the strongest motion at the object and five cells around it.
+        const float* h = &height[0][0];
+        const float* v = &velocity[0][0];
+        float m = 0.3f * std::fabs(h[cell]) + std::fabs(v[cell]);
+        const int around[4] = {cell - 5 * W, cell + 5 * W, cell - 5, cell + 5};
+        for (int i : around) {
+            float a = 0.26f * std::fabs(h[i]) + std::fabs(v[i]);
+            if (a > m)
+                m = a;
+        }
+        float act = clamp01(4.0f * m);
+        float kept = 0.91f * activity[k];
+        activity[k] = act > kept ? act : kept;
+
+        // Footprint: CORE and GLASS calm the water under them, BASS blocks it.
+        if (kind == static_cast<int>(ObjectKind::Pulse))
+            continue;
+        if (kind == static_cast<int>(ObjectKind::Bass)) {
+            obstacles = true;
+            if (row - 4 < obstacleFirstRow) obstacleFirstRow = row - 4;
+            if (row + 4 > obstacleLastRow) obstacleLastRow = row + 4;
+            if (col - 4 < obstacleFirstColumn) obstacleFirstColumn = col - 4;
+            if (col + 4 > obstacleLastColumn) obstacleLastColumn = col + 4;
+        }
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                int d2 = dx * dx + dy * dy;
+                if (d2 > 16)
+                    continue;
+                float wgt = (d2 <= 12 ? 1.0f : static_cast<float>(18 - d2) * 0.18f) * s;
+                if (kind == static_cast<int>(ObjectKind::Core)) {
+                    velocity[row + dy][col + dx] *= 1.0f - 0.33f * wgt;
+                } else if (kind == static_cast<int>(ObjectKind::Glass)) {
+                    velocity[row + dy][col + dx] *= 1.0f - 0.16f * wgt;
+                } else {
+                    float o = clamp01(1.35f * wgt);
+                    float& cellObstacle = obstacle[row + dy][col + dx];
+                    if (o > cellObstacle)
+                        cellObstacle = o;
+                }
+            }
+    }
+
+    // 3..8 run as one pass down the rows, each stage a fixed number of rows behind the one
+    // it reads, so the planes are stepped while their rows are still in cache. Every stage
+    // reads only rows that the later stages have not rewritten yet, so the result is that of
+    // running each stage over the whole field in turn (up to float rounding: the Laplacians
+    // are summed in a different order, their weights folded into the stages that use them).
+    heightCopy = copy;
+    stepRows(obstacles, WaterRowKernel::Auto);
+    heightCopy = nullptr;
+}
+
+// The row kernels work on whole rows of float vectors (224 floats = 56 x 4 = 28 x 8) and
+// then restore the columns that the field leaves alone; a plane's row r - 1 ends right before
+// row r, so the reads one column beyond either end of an inner row stay inside the plane.
+// They are written once for any vector width and built twice: four-wide for every x86-64
+// processor and eight-wide for processors with AVX, chosen at run time. Both use the same
+// IEEE operations in the same order (no fused multiply-add), so they give identical results.
+// The eight-wide helpers are only ever inlined into the AVX builds of the rows.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+using F4 = float __attribute__((vector_size(16)));
+using F8 = float __attribute__((vector_size(32)));
+
+template <class V>
+constexpr int lanes = sizeof(V) / sizeof(float);
+
+template <class V>
+[[gnu::always_inline]] inline V load(const float* p) {
+    V v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+template <class V>
+[[gnu::always_inline]] inline void store(float* p, const V& v) {
+    std::memcpy(p, &v, sizeof(v));
+}
+template <class V>
+[[gnu::always_inline]] inline V splat(float x) {
+    V v;
+    for (int i = 0; i < lanes<V>; ++i)
+        v[i] = x;
+    return v;
+}
+// x limited to lo..hi, as max(lo, x) then min(hi, ..) in the operand order of the
+// processor's max and min (a NaN in x comes through), so that each is one instruction.
+template <class V>
+[[gnu::always_inline]] inline V vlimit(const V& x, const V& lo, const V& hi) {
+    const V v = lo > x ? lo : x;
+    return hi < v ? hi : v;
+}
+template <class V>
+[[gnu::always_inline]] inline V vmin(const V& a, const V& b) {
+    return a < b ? a : b;
+}
+
+// The update's limits of velocity (-2..2) and height (-4..4). The compiler makes a compare
+// and a blend of the selects above when it sees a constant limit, so the limits are hidden
+// from constant folding, and broadcast once per step.
+template <class V>
+struct Limits {
+    V velocityLo, velocityHi, heightLo, heightHi;
+};
+template <class V>
+[[gnu::always_inline]] inline Limits<V> limitValues() {
+    float v = 2.0f, h = 4.0f;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("" : "+x"(v), "+x"(h));
+#endif
+    return {splat<V>(-v), splat<V>(v), splat<V>(-h), splat<V>(h)};
+}
+
+// Exact zero where |v| < kFlush.
+template <class V>
+[[gnu::always_inline]] inline V vflush(const V& v) {
+    const V a = v < splat<V>(0.0f) ? -v : v;
+    return a < splat<V>(kFlush) ? splat<V>(0.0f) : v;
+}
+
+// The nine-point Laplacian L9 = (2/3)(N + S + E + W - 4 C) + (1/6)(NE + NW + SE + SW - 4 C)
+// is taken from three rows' values at columns c..: each row gives its centre C and the sum
+// of its left and right neighbours, so that two neighbouring rows of results share the
+// loads and sums of the rows between them. Its weights are folded into the stages that use
+// it (potential and wave equation).
+template <class V>
+struct RowTaps {
+    V centre, sides;
+};
+template <class V>
+[[gnu::always_inline]] inline RowTaps<V> taps(const float* row, int c) {
+    return {load<V>(row + c), load<V>(row + c - 1) + load<V>(row + c + 1)};
+}
+
+// 3. The potential from the heights around a row, 0.185 h - 0.073 L9(h), with the
+// Laplacian's weights folded into it: (0.185 + 0.073 x 10/3) h - 0.073 x 2/3 (N + S + E + W)
+// - 0.073 / 6 (NE + NW + SE + SW); times scale.
+template <class V>
+[[gnu::always_inline]] inline V potentialAt(const RowTaps<V>& n, const RowTaps<V>& m, const RowTaps<V>& s,
+                                            float scale) {
+    const float centre = (0.185f + 0.073f * 10.0f / 3.0f) * scale;
+    const float side = (-0.073f * 2.0f / 3.0f) * scale;
+    const float diagonal = (-0.073f / 6.0f) * scale;
+    return (splat<V>(centre) * m.centre + splat<V>(side) * ((n.centre + s.centre) + m.sides)) +
+           splat<V>(diagonal) * (n.sides + s.sides);
+}
+
+// Rows of the wave source u = (0.036 velocity + potential) / 6, with a float of room before
+// and after each row, so that velocity + 6 L9(u) = velocity + 4 (N + S + E + W) + (NE + NW +
+// SE + SW) - 20 C of u gives the wave equation's velocity + 0.036 L9(velocity) +
+// L9(potential) in one pass; the 1/6 goes into the potential's weights.
+constexpr float kSixth = 1.0f / 6.0f;
+
+template <class V>
+[[gnu::always_inline]] inline V waveAt(const V& v, const RowTaps<V>& n, const RowTaps<V>& m, const RowTaps<V>& s) {
+    return v + ((splat<V>(4.0f) * ((n.centre + s.centre) + m.sides) + (n.sides + s.sides)) - splat<V>(20.0f) * m.centre);
+}
+
+constexpr int kWaveRows = 4; // rows r - 1 .. r + 2 of a pair of rows r, r + 1 (row k at k mod 4)
+struct alignas(32) WaveRows {
+    float pad0[8];
+    float rows[kWaveRows][W + 8];
+    float* row(int r) { return rows[r % kWaveRows]; }
+    const float* row(int r) const { return rows[r % kWaveRows]; }
+};
+
+// 3. The potential of row r straight into its wave source row: without obstacles nothing
+// else reads the potential, so it does not go through its plane.
+template <class V>
+[[gnu::always_inline]] inline void potentialRowT(WaterField& f, WaveRows& w, int r) {
+    const float* hn = f.height[r - 1];
+    const float* hm = f.height[r];
+    const float* hs = f.height[r + 1];
+    const float* v = f.velocity[r];
+    float* u = w.row(r);
+    for (int c = 0; c < W; c += lanes<V>)
+        store<V>(u + c, splat<V>(0.036f * kSixth) * load<V>(v + c) +
+                            potentialAt<V>(taps<V>(hn, c), taps<V>(hm, c), taps<V>(hs, c), kSixth));
+    // The potential is 0 in the columns 0 and 223.
+    u[0] = 0.036f * kSixth * v[0];
+    u[W - 1] = 0.036f * kSixth * v[W - 1];
+}
+
+// The same for rows r and r + 1 at once.
+template <class V>
+[[gnu::always_inline]] inline void potentialRowPairT(WaterField& f, WaveRows& w, int r) {
+    const float* h0 = f.height[r - 1];
+    const float* h1 = f.height[r];
+    const float* h2 = f.height[r + 1];
+    const float* h3 = f.height[r + 2];
+    const float* v0 = f.velocity[r];
+    const float* v1 = f.velocity[r + 1];
+    float* u0 = w.row(r);
+    float* u1 = w.row(r + 1);
+    for (int c = 0; c < W; c += lanes<V>) {
+        const RowTaps<V> t1 = taps<V>(h1, c), t2 = taps<V>(h2, c);
+        store<V>(u0 + c, splat<V>(0.036f * kSixth) * load<V>(v0 + c) + potentialAt<V>(taps<V>(h0, c), t1, t2, kSixth));
+        store<V>(u1 + c, splat<V>(0.036f * kSixth) * load<V>(v1 + c) + potentialAt<V>(t1, t2, taps<V>(h3, c), kSixth));
+    }
+    u0[0] = 0.036f * kSixth * v0[0];
+    u0[W - 1] = 0.036f * kSixth * v0[W - 1];
+    u1[0] = 0.036f * kSixth * v1[0];
+    u1[W - 1] = 0.036f * kSixth * v1[W - 1];
+}
+
+// The potential of row r through its plane, for the rows whose obstacle shares are added.
+template <class V>
+[[gnu::always_inline]] inline void potentialPlaneRowT(WaterField& f, int r) {
+    const float* hn = f.height[r - 1];
+    const float* hm = f.height[r];
+    const float* hs = f.height[r + 1];
+    float* pot = f.potential[r];
+    for (int c = 0; c < W; c += lanes<V>)
+        store<V>(pot + c, potentialAt<V>(taps<V>(hn, c), taps<V>(hm, c), taps<V>(hs, c), 1.0f));
+    pot[0] = 0.0f;
+    pot[W - 1] = 0.0f;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void waveSourceRowT(WaterField& f, WaveRows& w, int r) {
+    float* u = w.row(r);
+    const float* v = f.velocity[r];
+    const float* p = f.potential[r];
+    for (int c = 0; c < W; c += lanes<V>)
+        store<V>(u + c, splat<V>(0.036f * kSixth) * load<V>(v + c) + splat<V>(kSixth) * load<V>(p + c));
+}
+
+// 3. The horizontal swell blur of row r: columns 9..214, computed from 8 on and the two
+// cells beyond put back to 0. The rows hold 64 x the blur; the swell divides by 64 x 64 at
+// once (powers of two, so the result is exactly the same).
+
+template <class V>
+[[gnu::always_inline]] inline void blurRowT(WaterField& f, int r) {
+    const float* hm = f.height[r];
+    float* bl = f.blur[r];
+    for (int c = 8; c < W - 8; c += lanes<V>)
+        store<V>(bl + c, (load<V>(hm + c - 9) + load<V>(hm + c + 9) +
+                          splat<V>(6.0f) * (load<V>(hm + c - 6) + load<V>(hm + c + 6)) +
+                          splat<V>(15.0f) * (load<V>(hm + c - 3) + load<V>(hm + c + 3)) +
+                          splat<V>(20.0f) * load<V>(hm + c)));
+    bl[8] = 0.0f;
+    bl[W - 9] = 0.0f;
+}
+
+// The rows one step of row r reads besides its own: the wave sources around it and the
+// blur rows of its swell (rows r - 9, r - 6, .., r + 9, at fixed distances from row r, so
+// that they take one register).
+struct RowInputs {
+    const float* un;
+    const float* um;
+    const float* us;
+    const float* b; // blur row r
+    float* v;
+    float* h;
+    float edRow; // the damping of the row's middle cell
+};
+
+inline RowInputs rowInputs(WaterField& f, const WaveRows& w, int r) {
+    RowInputs in;
+    in.un = w.row(r - 1);
+    in.um = w.row(r);
+    in.us = w.row(r + 1);
+    in.b = f.blur[r];
+    in.v = f.velocity[r];
+    in.h = f.height[r];
+    in.edRow = f.edgeDamping[r][W / 2];
+    return in;
+}
+
+// 7. Swell at columns c.. of row r: the water slowly settles toward its wide binomial blur.
+template <class V>
+[[gnu::always_inline]] inline V swellAt(const float* b, const V& hm, int c) {
+    V s = (load<V>(b - 9 * W + c) + load<V>(b + 9 * W + c) +
+           splat<V>(6.0f) * (load<V>(b - 6 * W + c) + load<V>(b + 6 * W + c)) +
+           splat<V>(15.0f) * (load<V>(b - 3 * W + c) + load<V>(b + 3 * W + c)) + splat<V>(20.0f) * load<V>(b + c)) *
+          splat<V>(1.0f / 4096.0f);
+    return splat<V>(0.016f) * (s - hm);
+}
+
+// Where a vector lies in its row: the first and last hold the columns 0 and 223, where the
+// wave equation is not computed (its next velocity is 0); the swell covers columns 9..214,
+// so the vectors holding columns 8 and 215 mask those lanes.
+enum class Lanes { Plain, First, Last, SwellEdge, Swell };
+
+// 7 and 8 at columns c.. of a row without obstacle work (its velocity v, height h and
+// blur row b), from its wave equation's next velocity nv, in registers: the swell and the
+// damped update, with the same operations in the same order as the stage-by-stage rows. The
+// damping is min(column factor, row factor), which is the construction's factor of the cell
+// exactly (it grows with the distance to the nearest border), so the damping plane is not
+// streamed through the cache.
+template <class V, Lanes kLanes, bool kFlush>
+[[gnu::always_inline]] inline void finishAt(float* v, float* h, const float* b, const V& edRow, const V& next,
+                                            const float* edColumn, const Limits<V>& lim, int c) {
+    V nv = next;
+    const V hm = load<V>(h + c);
+    if constexpr (kLanes == Lanes::First)
+        nv[0] = 0.0f;
+    if constexpr (kLanes == Lanes::Last)
+        nv[lanes<V> - 1] = 0.0f;
+    if constexpr (kLanes == Lanes::Swell || kLanes == Lanes::SwellEdge) {
+        V d = swellAt<V>(b, hm, c);
+        if constexpr (kLanes == Lanes::SwellEdge) {
+            for (int i = 0; i < lanes<V>; ++i)
+                if (c + i < 9 || c + i > W - 10)
+                    d[i] = 0.0f;
+        }
+        nv = nv + d;
+    }
+    const V ed = vmin(load<V>(edColumn + c), edRow);
+    const V vv = vlimit<V>(ed * nv, lim.velocityLo, lim.velocityHi);
+    const V hh = vlimit<V>(splat<V>(0.997f) * (hm + vv), lim.heightLo, lim.heightHi);
+    store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
+    store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
+}
+
+// 5, 7 and 8 at columns c.. of the rows r and r + 1: the wave equation of both from the
+// four wave source rows around them, then the swell and the update.
+template <class V, Lanes kLanes, bool kFlush>
+[[gnu::always_inline]] inline void finishPairAt(const RowInputs& a, const RowInputs& b, const V& edA, const V& edB,
+                                                const float* edColumn, const Limits<V>& lim, int c) {
+    // Row r + 1 lies one row after row r in every plane.
+    const RowTaps<V> t1 = taps<V>(a.um, c), t2 = taps<V>(a.us, c);
+    finishAt<V, kLanes, kFlush>(a.v, a.h, a.b, edA, waveAt<V>(load<V>(a.v + c), taps<V>(a.un, c), t1, t2), edColumn,
+                                lim, c);
+    finishAt<V, kLanes, kFlush>(a.v + W, a.h + W, a.b + W, edB,
+                                waveAt<V>(load<V>(a.v + W + c), t1, t2, taps<V>(b.us, c)), edColumn, lim, c);
+}
+
+// Rows r and r + 1 (r odd, so both lie inside the swell's rows 9..134 or both outside),
+// finished in one pass over them.
+template <class V, bool kFlush>
+[[gnu::always_inline]] inline void finishRowPairT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim) {
+    constexpr int L = lanes<V>;
+    const RowInputs a = rowInputs(f, w, r);
+    const RowInputs b = rowInputs(f, w, r + 1);
+    const float* edColumn = f.edgeDamping[H / 2];
+    const V edA = splat<V>(a.edRow), edB = splat<V>(b.edRow);
+    finishPairAt<V, Lanes::First, kFlush>(a, b, edA, edB, edColumn, lim, 0);
+    if (r >= 9 && r + 1 <= H - 10) {
+        for (int c = L; c < 8; c += L)
+            finishPairAt<V, Lanes::Plain, kFlush>(a, b, edA, edB, edColumn, lim, c);
+        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, edA, edB, edColumn, lim, 8);
+        for (int c = 8 + L; c < W - 8 - L; c += L)
+            finishPairAt<V, Lanes::Swell, kFlush>(a, b, edA, edB, edColumn, lim, c);
+        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, edA, edB, edColumn, lim, W - 8 - L);
+        for (int c = W - 8; c < W - L; c += L)
+            finishPairAt<V, Lanes::Plain, kFlush>(a, b, edA, edB, edColumn, lim, c);
+    } else {
+        for (int c = L; c < W - L; c += L)
+            finishPairAt<V, Lanes::Plain, kFlush>(a, b, edA, edB, edColumn, lim, c);
+    }
+    finishPairAt<V, Lanes::Last, kFlush>(a, b, edA, edB, edColumn, lim, W - L);
+    if (f.heightCopy) {
+        std::memcpy(f.heightCopy[r], a.h, sizeof(float) * W);
+        std::memcpy(f.heightCopy[r + 1], b.h, sizeof(float) * W);
+    }
+}
+
+// The same stages one by one, for rows near the BASS stones, where the obstacle shares go
+// into the next velocity between the wave equation and the swell.
+// 5. The wave equation at row r.
+template <class V>
+[[gnu::always_inline]] inline void waveRowT(WaterField& f, const RowInputs& in, int r) {
+    float* out = f.nextVelocity[r];
+    for (int c = 0; c < W; c += lanes<V>)
+        store<V>(out + c, waveAt<V>(load<V>(in.v + c), taps<V>(in.un, c), taps<V>(in.um, c), taps<V>(in.us, c)));
+    out[0] = 0.0f;
+    out[W - 1] = 0.0f;
+}
+
+// 7. Swell at row r (9..134), on columns 9..214 (the lanes beyond are masked).
+template <class V>
+[[gnu::always_inline]] inline void swellRowT(WaterField& f, const RowInputs& in, int r) {
+    float* out = f.nextVelocity[r];
+    for (int c = 8; c < W - 8; c += lanes<V>) {
+        V d = swellAt<V>(in.b, load<V>(in.h + c), c);
+        if (c == 8 || c + lanes<V> > W - 9) {
+            for (int i = 0; i < lanes<V>; ++i)
+                if (c + i < 9 || c + i > W - 10)
+                    d[i] = 0.0f;
+        }
+        store<V>(out + c, load<V>(out + c) + d);
+    }
+}
+
+// 8. The damped update of row r from its next velocity.
+template <class V, bool kFlush>
+[[gnu::always_inline]] inline void updateRowT(WaterField& f, int r, bool obstacles, const Limits<V>& lim) {
+    float* v = f.velocity[r];
+    float* h = f.height[r];
+    const float* nv = f.nextVelocity[r];
+    const float* ed = f.edgeDamping[r];
+    if (obstacles) {
+        const float* ob = f.obstacle[r];
+        for (int c = 0; c < W; c += lanes<V>) {
+            V keep = splat<V>(1.0f) - load<V>(ob + c);
+            V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c) * keep, lim.velocityLo, lim.velocityHi);
+            V hh = vlimit<V>(keep * splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
+            store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
+            store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
+        }
+    } else {
+        for (int c = 0; c < W; c += lanes<V>) {
+            V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c), lim.velocityLo, lim.velocityHi);
+            V hh = vlimit<V>(splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
+            store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
+            store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
+        }
+    }
+    if (f.heightCopy)
+        std::memcpy(f.heightCopy[r], h, sizeof(float) * W);
+}
+
+template <class V, bool kFlush>
+[[gnu::always_inline]] inline void finishRowStagedT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim) {
+    const RowInputs in = rowInputs(f, w, r);
+    waveRowT<V>(f, in, r);
+    f.applyObstaclesToRow(f.nextVelocity[r], f.potential, 1.0f, r);
+    if (r >= 9 && r <= H - 10)
+        swellRowT<V>(f, in, r);
+    updateRowT<V, kFlush>(f, r, r >= f.obstacleFirstRow && r <= f.obstacleLastRow, lim);
+}
+
+// The rows of one step (see step()), two at a time. In the pass of rows r, r + 1: the blur
+// of rows r + 9 and r + 10, the potential of rows r + 1 and r + 2 (with their obstacle
+// shares) and then rows r and r + 1 themselves: wave equation, obstacle shares, swell and
+// update. Each stage reads only rows that no later stage has rewritten yet: the potential of
+// rows r + 1, r + 2 reads the heights of row r before its update, the blur runs nine rows
+// ahead of the swell. Away from the stones each row is finished in one pass over it.
+template <class V, bool kFlush>
+[[gnu::always_inline]] inline void stepRowsT(WaterField& f, bool obstacles) {
+    constexpr int kLast = H - 2; // 142
+    static_assert(kLast % 2 == 0, "rows 1..142 go in pairs");
+    const Limits<V> lim = limitValues<V>();
+    WaveRows wave;
+    // The values one float beyond a row's ends only reach the columns 0 and 223 of the
+    // next velocity, which are put back to 0.
+    std::memset(&wave, 0, sizeof(wave));
+    // The swell of rows 9 and 134 reads the blur of rows 0 and 143, which stays 0.
+    for (int r = 1; r <= 9; ++r)
+        blurRowT<V>(f, r);
+    // Rows near the stones: their potential (two rows around the stones, which the obstacle
+    // corrections read) goes through its plane, and they are finished stage by stage.
+    const int nearFirst = obstacles ? f.obstacleFirstRow - 1 : H;
+    const int nearLast = obstacles ? f.obstacleLastRow + 1 : -1;
+    auto potentialNear = [&](int p) { return p >= nearFirst - 1 && p <= nearLast + 1; };
+    // Row 0 of the potential is never computed and stays 0.
+    waveSourceRowT<V>(f, wave, 0);
+    for (int p = 1; p <= 1; ++p) {
+        if (potentialNear(p)) {
+            potentialPlaneRowT<V>(f, p);
+            f.applyObstaclesToRow(f.potential[p], f.height, -0.073f, p);
+            waveSourceRowT<V>(f, wave, p);
+        } else {
+            potentialRowT<V>(f, wave, p);
+        }
+    }
+    for (int r = 1; r < kLast; r += 2) {
+        for (int b = r + 9; b <= r + 10 && b <= kLast; ++b)
+            blurRowT<V>(f, b);
+        const int p = r + 1;
+        if (p + 1 > kLast) {
+            potentialRowT<V>(f, wave, p);
+            waveSourceRowT<V>(f, wave, p + 1);
+        } else if (!potentialNear(p) && !potentialNear(p + 1)) {
+            potentialRowPairT<V>(f, wave, p);
+        } else {
+            for (int q = p; q <= p + 1; ++q) {
+                if (potentialNear(q)) {
+                    potentialPlaneRowT<V>(f, q);
+                    // Row q of the potential has all its obstacle shares after this.
+                    f.applyObstaclesToRow(f.potential[q], f.height, -0.073f, q);
+                    waveSourceRowT<V>(f, wave, q);
+                } else {
+                    potentialRowT<V>(f, wave, q);
+                }
+            }
+        }
+        if (r + 1 < nearFirst || r > nearLast) {
+            finishRowPairT<V, kFlush>(f, wave, r, lim);
+        } else {
+            finishRowStagedT<V, kFlush>(f, wave, r, lim);
+            finishRowStagedT<V, kFlush>(f, wave, r + 1, lim);
+        }
+    }
+}
+
+// After minutes of silence the planes decay toward denormal numbers, which would make an
+// idle engine slow. On x86 the step runs with flush-to-zero and denormals-are-zero, so it
+// never computes with or stores a denormal; elsewhere the update stores tiny values as 0.
+#if defined(__SSE__)
+constexpr bool kFlushStores = false;
+#else
+constexpr bool kFlushStores = true;
+#endif
+
+void stepRows4(WaterField& f, bool obstacles) { stepRowsT<F4, kFlushStores>(f, obstacles); }
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx")]] void stepRows8(WaterField& f, bool obstacles) { stepRowsT<F8, kFlushStores>(f, obstacles); }
+WaterRowKernel bestKernel() {
+    static const WaterRowKernel best = __builtin_cpu_supports("avx") ? WaterRowKernel::Avx : WaterRowKernel::Sse;
+    return best;
+}
+#else
+void stepRows8(WaterField& f, bool obstacles) { stepRowsT<F4, kFlushStores>(f, obstacles); }
+WaterRowKernel bestKernel() { return WaterRowKernel::Sse; }
+#endif
+} // namespace
+
+WaterRowKernel waterRowKernel() { return bestKernel(); }
+
+void WaterField::stepRows(bool obstacles, WaterRowKernel kernel) {
+#if defined(__SSE__)
+    const unsigned csr = _mm_getcsr();
+    _mm_setcsr(csr | 0x8040u); // FTZ | DAZ
+#endif
+    if (kernel == WaterRowKernel::Auto)
+        kernel = bestKernel();
+    if (kernel == WaterRowKernel::Avx)
+        stepRows8(*this, obstacles);
+    else
+        stepRows4(*this, obstacles);
+#if defined(__SSE__)
+    _mm_setcsr(csr);
+#endif
+
+    // The cells the update never reaches (rows 0 and 143, the first cell of row 1 and the
+    // last of row 142) are held still: a ring or splash near the shore leaves velocity
+    // there, and through the Laplacian it would push on the lake for ever. Their height
+    // is never changed and stays 0.
+    std::memset(velocity[0], 0, sizeof(velocity[0]));
+    std::memset(velocity[H - 1], 0, sizeof(velocity[H - 1]));
+    velocity[1][0] = 0.0f;
+    velocity[H - 2][W - 1] = 0.0f;
+    if (heightCopy) {
+        std::memcpy(heightCopy[0], height[0], sizeof(height[0]));
+        std::memcpy(heightCopy[H - 1], height[H - 1], sizeof(height[H - 1]));
+    }
+}
+
+} // namespace lake

@@ -1,0 +1,63 @@
+// The water layer of a voice: for each of the five wavetable waters an oscillator on the
+// band-limited bank, shaped by its own filters, phase tricks and saturation, and faded
+// against the LAKE partials by Depth. Configured once per control tick, run per sample.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/water/water_tables.h"
+
+namespace lake {
+
+// A topology-preserving (trapezoidal) state-variable filter.
+struct Svf {
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    float k = 1.0f; // 1 / Q
+    float ic1 = 0.0f, ic2 = 0.0f;
+
+    void setCoefficients(float cutoffHz, float sampleRate, float q);
+    // One sample; the band-pass output when bandPass is set, else the low-pass one.
+    float process(float x, bool bandPass) {
+        float d = x - ic2;
+        float bp = a1 * ic1 + a2 * d;
+        float lp = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0f * bp - ic1;
+        ic2 = 2.0f * lp - ic2;
+        return bandPass ? bp : lp;
+    }
+};
+
+struct WaterLayer {
+    TableCursor cursor;
+    Svf filter1;
+    Svf filter2; // MIST and LAGOON
+    float gain, gainStep;
+    float level; // smoothed cross-fade weight, 0 = silent
+    float phaseA, phaseB, phaseC; // cycles 0..1
+    float incA, incB, incC;       // cycles per sample
+    float settingA, settingB, settingC, settingD;
+
+    void rest();
+};
+
+struct WaterLayers {
+    WaterLayer layers[5]; // layer i - 1 serves water i (1 DEEP SEA .. 5 LAGOON)
+    std::uint8_t anyActive;
+    std::uint8_t first; // the next configure jumps to its targets
+    float lakeGain;     // smoothed weight of the LAKE partials
+    float morph, tone, pan;
+
+    WaterLayers() { rest(); }
+    void rest();
+
+    // Once per control tick per active voice; returns the LAKE weight. [audio thread]
+    float configure(int water, float depth, float morphTarget, float toneTarget, float frequency,
+                    float sampleRate, int controlInterval, float brightness, float driftDepth,
+                    float bass, float glass, float core, float pan, float decay, bool pathVoice,
+                    float amplitude);
+    // Once per sample while anyActive: adds the layers to the voice's mid and side.
+    // [audio thread]
+    void process(float& mid, float& side);
+};
+
+} // namespace lake

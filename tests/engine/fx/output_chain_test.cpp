@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/engine_core.h"
+#include "engine/fx/output_chain.h"
+
+namespace lake {
+namespace {
+
+// The chain with every effect off: Level 1, Space 0, no candle, no echo.
+class OutputChain : public ::testing::Test {
+protected:
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    EngineCore& core = *engine->core;
+    Params p{};
+
+    void SetUp() override {
+        engine->params[ParamId::Level] = 1.0f;
+        engine->params[ParamId::Space] = 0.0f;
+        engine->params[ParamId::FxOn] = 0.0f;
+        engine->params[ParamId::EchoOn] = 0.0f;
+        engine->params[ParamId::Bypass] = 0.0f;
+        engine->params[ParamId::Expression] = 1.0f;
+        engine->reset();
+        p = engine->params;
+    }
+    std::vector<float> run(float input, int len, float blend = 0.0f) {
+        std::vector<float> l(static_cast<std::size_t>(len), input), r(static_cast<std::size_t>(len), input);
+        renderOutput(core, l.data(), r.data(), len, p, p, blend);
+        return l;
+    }
+};
+
+TEST_F(OutputChain, DryVoiceSumLeavesThroughGainAndSoftClip) {
+    std::vector<float> out = run(0.2f, 64);
+    // G = 2.1, dry = 1, wet = 0: 0.964 x 0.42 / sqrt(1.1764).
+    for (float v : out)
+        EXPECT_NEAR(v, 0.3733f, 1e-4f);
+    EXPECT_NEAR(core.meterLeft, 0.3733f, 1e-4f);
+    EXPECT_NEAR(core.meterRight, 0.3733f, 1e-4f);
+}
+
+TEST_F(OutputChain, TheSoftClipNeverReachesItsCeiling) {
+    for (float y : {1.0f, 10.0f, 1e3f, 1e6f, 1e12f, 1e20f, 3e38f}) {
+        EXPECT_LT(std::fabs(softClip(y)), 0.964f) << y;
+        EXPECT_LT(std::fabs(softClip(-y)), 0.964f) << y;
+        EXPECT_GT(std::fabs(softClip(y)), 0.68f) << y; // never collapses to silence
+    }
+    EXPECT_GT(softClip(1e20f), 0.9639f);
+    EXPECT_LT(softClip(std::numeric_limits<float>::infinity()), 0.964f);
+    EXPECT_EQ(softClip(0.0f), 0.0f);
+    for (float in : {5.0f, 1e8f, -1e30f}) {
+        std::vector<float> out = run(in, 256);
+        for (float v : out) {
+            ASSERT_LT(std::fabs(v), 0.964f) << in;
+            ASSERT_GT(std::fabs(v), 0.9f) << in;
+        }
+    }
+}
+
+TEST_F(OutputChain, BypassGlidesTheLevelToSilence) {
+    p[ParamId::Bypass] = 1.0f;
+    std::vector<float> out = run(0.2f, 48 * 50); // 50 ms
+    EXPECT_GT(out[0], 0.36f);                   // starts at full level
+    EXPECT_LT(std::fabs(out.back()), 1e-3f);     // ~exp(-7) later
+    EXPECT_LT(out[48 * 10], out[48 * 2]);
+    out = run(0.2f, 48 * 200);
+    EXPECT_EQ(out.back(), 0.0f);
+    EXPECT_EQ(core.levelState, 0.0f);
+}
+
+TEST_F(OutputChain, ExpressionScalesAndSettlesExactly) {
+    p[ParamId::Expression] = 0.5f;
+    run(0.1f, 48000);
+    // Within float resolution of the smoother (its step stalls ~2e-5 short of the target).
+    EXPECT_NEAR(core.expressionGain, 0.5f, 1e-4f);
+    p[ParamId::Expression] = 0.01f;
+    run(0.1f, 48000);
+    EXPECT_EQ(core.expressionGain, 0.01f); // near small targets the 2e-6 snap catches it
+    p[ParamId::Expression] = 0.5f;
+    core.expressionGain = 0.5f;
+    std::vector<float> out = run(0.2f, 16);
+    EXPECT_NEAR(out[0], 0.964f * 0.21f / std::sqrt(0.21f * 0.21f + 1.0f), 1e-5f);
+}
+
+TEST_F(OutputChain, TailsFadeTheCutVoiceOut) {
+    core.tailLeft = 0.3f;
+    std::vector<float> l(480, 0.0f), r(480, 0.0f);
+    renderOutput(core, l.data(), r.data(), 480, p, p, 0.0f);
+    EXPECT_GT(l[0], 0.5f);
+    EXPECT_EQ(r[0], 0.0f);
+    EXPECT_LT(l[479], 0.05f * l[0]); // 2.3 ms time constant, 10 ms later
+    std::vector<float> more(48000, 0.0f), other(48000, 0.0f);
+    renderOutput(core, more.data(), other.data(), 48000, p, p, 0.0f);
+    EXPECT_EQ(core.tailLeft, 0.0f);
+}
+
+TEST_F(OutputChain, SpaceAddsARoomAndDecaysToExactSilence) {
+    p[ParamId::Space] = 0.8f;
+    core.spaceState = 0.8f;
+    std::vector<float> burst = run(0.3f, 4800);
+    // Impulse response: after the burst the reverb keeps sounding.
+    std::vector<float> tail = run(0.0f, 9600);
+    EXPECT_GT(std::fabs(tail[4800]), 1e-4f);
+    // Then exact silence: states flushed, output exactly 0.
+    int silentFrom = -1;
+    for (int block = 0; block < 2000 && silentFrom < 0; ++block) {
+        std::vector<float> out = run(0.0f, 4800);
+        bool silent = true;
+        for (float v : out)
+            silent = silent && v == 0.0f;
+        if (silent)
+            silentFrom = block;
+    }
+    ASSERT_GE(silentFrom, 0);
+    EXPECT_EQ(core.meterLeft, 0.0f); // the meters do not creep toward denormals either
+}
+
+TEST_F(OutputChain, SpaceTargetAndBlendFollowTheirRules) {
+    // Space 1 with the full pull: clamp(1.13 + 0.32) = 1.
+    p[ParamId::Space] = 1.0f;
+    core.meanPullDepth = 1.0f;
+    run(0.0f, 48000);
+    EXPECT_NEAR(core.spaceState, 1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(spaceBlendTarget(0.95f), 0.5f);
+    EXPECT_EQ(spaceBlendTarget(0.9f), 0.0f);
+    EXPECT_EQ(spaceBlendTarget(1.0f), 1.0f);
+    run(0.0f, 48000, 0.5f);
+    EXPECT_EQ(core.spaceBlend, 0.5f); // set exactly once within 1e-5
+}
+
+TEST_F(OutputChain, AWholeEngineStaysBelowTheCeilingAndFallsSilent) {
+    // Sixteen loud notes with drops, SPACE and Level at their maximum.
+    engine->params[ParamId::Level] = 1.0f;
+    engine->params[ParamId::Space] = 1.0f;
+    engine->params[ParamId::Spray] = 1.0f;
+    engine->params[ParamId::Drops] = 1.0f;
+    engine->params[ParamId::EchoOn] = 1.0f;
+    engine->params[ParamId::FxOn] = 1.0f;
+    for (int n = 0; n < 16; ++n)
+        engine->noteOn(36 + 3 * n, 1.0f, n, 0);
+    std::vector<float> l(512), r(512);
+    float peak = 0.0f;
+    for (int b = 0; b < 400; ++b) {
+        engine->process(l.data(), r.data(), 512);
+        for (int i = 0; i < 512; ++i)
+            peak = std::fmax(peak, std::fmax(std::fabs(l[i]), std::fabs(r[i])));
+    }
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LT(peak, 0.964f);
+    for (int n = 0; n < 16; ++n)
+        engine->noteOff(36 + 3 * n, n, 0);
+    engine->params[ParamId::EchoOn] = 0.0f;
+    engine->params[ParamId::FxOn] = 0.0f;
+    bool silent = false;
+    for (int b = 0; b < 94 * 240 && !silent; ++b) { // up to four minutes
+        engine->process(l.data(), r.data(), 512);
+        silent = true;
+        for (int i = 0; i < 512; ++i)
+            silent = silent && l[i] == 0.0f && r[i] == 0.0f;
+    }
+    EXPECT_TRUE(silent);
+}
+
+} // namespace
+} // namespace lake
