@@ -25,22 +25,8 @@ SlotCodes makeCodes(std::initializer_list<int> list) {
 // The length control of the path bar: the main path's length when the main path drives the
 // bar's target, or when no path exists anywhere for it (a new path goes into the main path);
 // otherwise the target's own length.
-int pathBarLength(const UiState& ui, const Params& p, int m, int e) {
-    int t;
-    if (ui.selectedObject >= 0) {
-        t = ui.selectedObject + 2; // the echo, slot 8, is target 10
-    } else if (ui.waterPathSelected) {
-        t = 1;
-    } else if (m >= 1 && m <= 10) {
-        t = m;
-    } else {
-        t = 1;
-        for (int k = 1; k <= 10; ++k)
-            if (decodeToggle(p[pathBlockIndex(k) + BlockHasPath])) {
-                t = k;
-                break;
-            }
-    }
+int pathBarLength(const UiState& ui, const Params& p, int e) {
+    const int t = toolBarPathTarget(ui, p);
     const int tc = t < 10 ? t : 10;
     if (e == tc)
         return ParamId::PathLength;
@@ -62,13 +48,12 @@ SlotCodes slotCodes(const UiState& ui, const Params& p, const Snapshot& snap) {
     if (!pt && sel == 10)
         return makeCodes({ToolAction::RadioSource, ParamId::RadioFog, ParamId::RadioBlend, ParamId::RadioScan,
                           ParamId::RadioTune, ToolAction::Path, ToolAction::Done});
-    const int m = decodeList(p[ParamId::PathTarget], 10);
     const int e = mainPathTarget(p);
     if (pt && sel == 9)
         return makeCodes({tempo, e == 11 ? ParamId::PathLength : ParamId::FxBars, ToolAction::FxToggle,
                           ToolAction::FxPathPlay, ToolAction::FxPathClear, ToolAction::Done});
     if (pt)
-        return makeCodes({tempo, pathBarLength(ui, p, m, e), ToolAction::PathModeMove, ToolAction::PathModeLoop,
+        return makeCodes({tempo, pathBarLength(ui, p, e), ToolAction::PathModeMove, ToolAction::PathModeLoop,
                           ToolAction::PathModeKeys, ToolAction::ObjectPathPlay, ToolAction::ObjectPathClear,
                           ToolAction::Done});
     if (sel == 8)
@@ -85,6 +70,20 @@ SlotCodes slotCodes(const UiState& ui, const Params& p, const Snapshot& snap) {
     return SlotCodes{}; // a selection no layout knows
 }
 } // namespace
+
+int toolBarPathTarget(const UiState& ui, const Params& p) {
+    if (ui.selectedObject >= 0)
+        return ui.selectedObject + 2; // the echo, slot 8, is target 10
+    if (ui.waterPathSelected)
+        return 1;
+    const int m = decodeList(p[ParamId::PathTarget], 10);
+    if (m >= 1 && m <= 10)
+        return m;
+    for (int k = 1; k <= 10; ++k)
+        if (decodeToggle(p[pathBlockIndex(k) + BlockHasPath]))
+            return k;
+    return 1;
+}
 
 TopBarZone topBarZoneAt(int x, int y) {
     if (y < kTopBarTop || y > kTopBarBottom)

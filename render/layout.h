@@ -113,6 +113,10 @@ struct ToolAction {
     };
 };
 
+// The path target (1..10, the echo 10) that the path panel of the tool bar addresses.
+struct UiState;
+int toolBarPathTarget(const UiState& ui, const Params& p);
+
 // The bars step 0..5 (1/2, 1, 2, 4, 8, 16 bars) of the path a binding addresses.
 int pathBarsIndex(const PathBinding& b, const Params& p);
 

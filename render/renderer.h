@@ -15,6 +15,7 @@
 namespace lake {
 
 struct UiState;
+struct OverlayFrame;
 
 inline constexpr int kIconSlots = 10;
 inline constexpr int kIconWidth = 29;
@@ -100,6 +101,27 @@ private:
     void paintFramePaths(const Params& eff, const Snapshot& snapshot, const UiState& ui);
     void paintPointerPreview(const Params& eff, const UiState& ui, float t);
     void dottedSegment(int x0, int y0, int x1, int y1, std::uint32_t colour);
+
+    // ---- Overlay panels, in the order drawOverlay calls them ----
+    // Top bar, water menu (answers whether it was shown), object shelf and tool bar.
+    void drawTopBar(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawWaterButton(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    bool drawWaterMenu(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawTempoReadout(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawPresetSelector(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawLevelMeters(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawTopBarButtons(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawObjectShelf(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawToolBar(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    // (helpers of the top bar, water menu, shelf and tool bar)
+
+    // Help line, status row and the menus that cover the lake.
+    void drawHelpLine(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawDropsSwitch(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawRadioSourceMenu(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawPresetMenu(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    void drawPlayingGuide(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
+    // (helpers of the help line, status row and menus)
 };
 
 // Depth scale of an object at lake depth v: 0.88 far, 1.0 in the middle, 1.12 near, with

@@ -1,0 +1,11 @@
+// The radio source menu. Not drawn yet.
+#include "render/overlay/overlay.h"
+
+#include "render/renderer.h"
+#include "render/ui_state.h"
+
+namespace lake {
+
+void Renderer::drawRadioSourceMenu(const Params&, const Snapshot&, const UiState&, const OverlayFrame&, float) {}
+
+} // namespace lake
