@@ -37,7 +37,8 @@ public:
     ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
 
-    // No editor yet. [ui thread]
+    // A new LakeView for "editor", detached, holding a reference to this object; null for
+    // any other name. [ui thread]
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // Deactivation resets the engine; the host runs no process meanwhile.

@@ -110,7 +110,6 @@ TEST(KespObject, StartsWithTheStartUpPresetAndNoBusesOrParameters) {
     EXPECT_EQ(k->engine.sampleRate(), 48000.0f);
     EXPECT_EQ(k->getParameterCount(), 0);
     EXPECT_EQ(k->getBusCount(kAudio, kOutput), 0);
-    EXPECT_EQ(k->createView("editor"), nullptr);
     // The state calls answer as the defaults do, through both interfaces' slots.
     IComponent* component = k;
     IEditController* controller = k;

@@ -2,9 +2,10 @@
 // through raw vtable slots. Identifiers, slot numbers and record layouts are written out
 // here from the interface tables, independently of the plug-in's own declarations, so a
 // mistake in those declarations cannot hide behind the same mistake here.
-// Usage: plugin_host.exe <path of the KESP.vst3 bundle folder>
+// Usage: plugin_host.exe <path of the KESP.vst3 bundle folder> [<folder for the editor's picture>]
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -516,6 +517,276 @@ void checkBuses(Instance& k) {
         release(requirements);
 }
 
+// ---- The editor, attached to a window of this host ----
+
+// A PNG of 8-bit RGB rows, its zlib stream made of stored (uncompressed) blocks: a
+// picture for a person to look at, with no library needed.
+std::uint32_t pngCrc(const unsigned char* p, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu) {
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+bool writeRgbPng(const std::wstring& path, const std::uint32_t* pixels, int width, int height) {
+    std::vector<unsigned char> raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            raw.push_back(static_cast<unsigned char>(p >> 16));
+            raw.push_back(static_cast<unsigned char>(p >> 8));
+            raw.push_back(static_cast<unsigned char>(p));
+        }
+    }
+    std::vector<unsigned char> z = {0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    for (std::size_t at = 0; at < raw.size() || at == 0;) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0);
+        z.push_back(static_cast<unsigned char>(n));
+        z.push_back(static_cast<unsigned char>(n >> 8));
+        z.push_back(static_cast<unsigned char>(~n));
+        z.push_back(static_cast<unsigned char>(~n >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        if (n == 0)
+            break;
+    }
+    const std::uint32_t adler = (b << 16) | a;
+    for (int s = 24; s >= 0; s -= 8)
+        z.push_back(static_cast<unsigned char>(adler >> s));
+
+    std::FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f)
+        return false;
+    auto chunk = [f](const char* type, const std::vector<unsigned char>& data) {
+        std::vector<unsigned char> c(type, type + 4);
+        c.insert(c.end(), data.begin(), data.end());
+        const std::uint32_t n = static_cast<std::uint32_t>(data.size());
+        const std::uint32_t crc = ~pngCrc(c.data(), c.size());
+        const unsigned char len[4] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                                      static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+        const unsigned char sum[4] = {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
+                                      static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
+        return std::fwrite(len, 1, 4, f) == 4 && std::fwrite(c.data(), 1, c.size(), f) == c.size() &&
+               std::fwrite(sum, 1, 4, f) == 4;
+    };
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header(13, 0);
+    for (int i = 0; i < 4; ++i) {
+        header[static_cast<std::size_t>(i)] = static_cast<unsigned char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+        header[static_cast<std::size_t>(4 + i)] =
+            static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    bool ok = std::fwrite(signature, 1, 8, f) == 8 && chunk("IHDR", header) && chunk("IDAT", z) && chunk("IEND", {});
+    return std::fclose(f) == 0 && ok;
+}
+
+// A folder given in Unix form lies on drive Z: under Wine.
+std::wstring hostFolder(const char* folder) {
+    std::wstring path = widen(folder);
+    if (!path.empty() && path[0] == L'/')
+        path = L"Z:" + path;
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
+};
+
+// What the window shows, read back from its own device context.
+Picture capture(HWND window) {
+    Picture p;
+    RECT r;
+    GetClientRect(window, &r);
+    p.width = r.right - r.left;
+    p.height = r.bottom - r.top;
+    if (p.width <= 0 || p.height <= 0)
+        return p;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = p.width;
+    info.bmiHeader.biHeight = -p.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC source = GetDC(window);
+    HDC target = CreateCompatibleDC(source);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(target, bitmap);
+        BitBlt(target, 0, 0, p.width, p.height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        p.pixels.assign(px, px + static_cast<std::size_t>(p.width) * p.height);
+        for (std::uint32_t& v : p.pixels)
+            v &= 0xFFFFFFu;
+        SelectObject(target, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(target);
+    ReleaseDC(window, source);
+    return p;
+}
+
+// The lake's picture has sky, shore and water: many colours, and few pixels of the one
+// most common colour. A window that never painted is one colour (or all black).
+int distinctColours(const Picture& p) {
+    std::vector<std::uint32_t> seen;
+    for (std::size_t i = 0; i < p.pixels.size(); i += 97)
+        seen.push_back(p.pixels[i]);
+    std::sort(seen.begin(), seen.end());
+    return static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+// Runs this thread's messages (the surface's timer and paints) until the child shows the
+// lake, for at most a few seconds of messages.
+Picture waitForLake(HWND child) {
+    Picture p;
+    for (int round = 0; round < 200; ++round) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        UpdateWindow(child);
+        p = capture(child);
+        if (distinctColours(p) >= 64)
+            break;
+        Sleep(20);
+    }
+    return p;
+}
+
+struct Rect {
+    std::int32_t left, top, right, bottom;
+};
+
+bool sameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// IPlugView: slots 3 isPlatformTypeSupported, 4 attached, 5 removed, 9 getSize, 10 onSize,
+// 13 canResize, 14 checkSizeConstraint.
+void checkEditor(void* factory, const unsigned char* cid, const char* outputFolder) {
+    Instance k;
+    if (!create(factory, cid, k)) {
+        check(false, "create an instance for the editor");
+        return;
+    }
+    CountedObject context{contextTable, nullptr, 1};
+    check(call<tresult>(k.component, 3, static_cast<void*>(&context)) == kOk, "editor: initialize");
+    void* c = k.controller;
+    check(call<void*>(c, 17, "Editor") == nullptr && call<void*>(c, 17, static_cast<const char*>(nullptr)) == nullptr,
+          "createView answers null for any name but \"editor\"");
+    void* view = call<void*>(c, 17, "editor");
+    check(view != nullptr, "createView(\"editor\")");
+    if (!view) {
+        destroy(k);
+        return;
+    }
+    void* asked = query(view, kIPlugView);
+    check(asked == view, "the view answers IPlugView");
+    if (asked)
+        release(asked);
+    check(call<tresult>(view, 3, "HWND") == kOk && call<tresult>(view, 3, "NSView") == kFalse,
+          "platform type HWND only");
+    Rect r{};
+    check(call<tresult>(view, 9, &r) == kOk && sameRect(r, {0, 0, 1050, 732}), "the view starts at 1050 x 732");
+    check(call<tresult>(view, 13) == kOk, "the view can be resized");
+    const Rect fits[][2] = {{{0, 0, 600, 400}, {0, 0, 750, 523}},
+                            {{10, 20, 3000, 100}, {10, 20, 2110, 1483}},
+                            {{0, 0, 1050, 5}, {0, 0, 1050, 732}}};
+    bool fitted = true;
+    for (const auto& f : fits) {
+        Rect in = f[0];
+        fitted = fitted && call<tresult>(view, 14, &in) == kOk && sameRect(in, f[1]);
+    }
+    check(fitted, "checkSizeConstraint keeps 600 : 418 within 750..2100 pixels");
+
+    // The host's window, on the screen: Wine keeps no pixels of a window off the screen.
+    // (ctest runs this host alone on the display, so no other test's screenshot shows it.)
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KESPTestHostWindow";
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                1400, 1000, nullptr, nullptr, wc.hInstance, nullptr);
+    check(host != nullptr, "a host window");
+
+    if (host) {
+        check(call<tresult>(view, 4, static_cast<void*>(host), "HWND") == kOk, "attached to the host's window");
+        check(call<tresult>(view, 4, static_cast<void*>(host), "HWND") == kFalse, "a second attach is refused");
+        HWND child = GetWindow(host, GW_CHILD);
+        wchar_t name[64] = {};
+        if (child)
+            GetClassNameW(child, name, 64);
+        RECT client = {};
+        if (child)
+            GetClientRect(child, &client);
+        check(child && std::wstring(name) == L"KESPSurface2141" && GetWindow(child, GW_HWNDNEXT) == nullptr &&
+                  client.right == 1050 && client.bottom == 732,
+              "one child window of the lake at the view's size");
+
+        if (child) {
+            Picture p = waitForLake(child);
+            const int colours = distinctColours(p);
+            std::printf("editor picture: %d x %d, %d colours in a sample\n", p.width, p.height, colours);
+            check(colours >= 64, "the editor's window paints the lake");
+            if (outputFolder) {
+                const std::wstring png = hostFolder(outputFolder) + L"\\plugin_editor.png";
+                check(writeRgbPng(png, p.pixels.data(), p.width, p.height), "the editor's picture kept as a PNG");
+            }
+
+            Rect small{0, 0, 750, 523};
+            check(call<tresult>(view, 10, &small) == kOk, "onSize");
+            GetClientRect(child, &client);
+            Rect now{};
+            call<tresult>(view, 9, &now);
+            check(client.right == 750 && client.bottom == 523 && sameRect(now, small),
+                  "onSize moves the child window to the new size");
+            Picture q = waitForLake(child);
+            check(q.width == 750 && distinctColours(q) >= 64, "the resized window paints the lake");
+
+            check(call<tresult>(view, 5) == kOk, "removed");
+            check(!IsWindow(child) && GetWindow(host, GW_CHILD) == nullptr, "the child window is gone after removed");
+        }
+
+        // The host lets go of the plug-in while its editor is open: the view keeps it.
+        check(call<tresult>(view, 4, static_cast<void*>(host), "HWND") == kOk, "attached again");
+        check(call<tresult>(k.component, 4) == kOk, "editor: terminate");
+        release(k.controller);
+        release(k.processor);
+        check(release(k.component) == 1, "the view holds the last reference to the plug-in");
+        HWND again = GetWindow(host, GW_CHILD);
+        check(again != nullptr && distinctColours(waitForLake(again)) >= 64,
+              "the editor still paints while only the view holds the plug-in");
+        check(call<tresult>(view, 5) == kOk && GetWindow(host, GW_CHILD) == nullptr, "removed again");
+        check(release(view) == 0, "the view's last release");
+        DestroyWindow(host);
+    } else {
+        release(view);
+        destroy(k);
+    }
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
+    check(context.refs == 1, "editor: the host context is given back");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -579,6 +850,7 @@ int main(int argc, char** argv) {
 
         check(create(factory, cid, a), "create an instance");
         check(create(factory, cid, b), "create a second instance");
+        checkEditor(factory, cid, argc > 2 ? argv[2] : nullptr);
     }
 
     if (a.component && b.component) {
