@@ -144,7 +144,7 @@ TEST(FramePainter, StarsTwinkleOnlyOverLakeAndDeepSea) {
                 changed += r->frame[y][x] != r->background[y][x];
         if (water == 0 || water == 1) {
             EXPECT_GT(changed, 10) << water;
-        } else {
+        } else if (water != 3) { // ICE has its falling sparkles instead
             EXPECT_EQ(changed, 0) << water;
         }
     }
