@@ -125,6 +125,14 @@ private:
     void drawObjectShelf(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
     void drawToolBar(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
     // (helpers of the top bar, water menu, shelf and tool bar)
+    struct ToolBarSlot; // one slot of the current tool-bar layout
+    // The snapshot's tempo for display: 100 BPM (the cleared value) when it is not a tempo.
+    static float displayTempo(const Snapshot& snapshot);
+    void drawToolBarSlider(const Params& eff, const Snapshot& snapshot, const ToolBarSlot& slot, const OverlayFrame& f);
+    void drawVoiceSlot(const Params& eff, const ToolBarSlot& slot);
+    void drawPathModeSegment(const Params& eff, const ToolBarSlot& slot, const OverlayFrame& f);
+    void drawToolBarButton(const Params& eff, const Snapshot& snapshot, const UiState& ui, const ToolBarSlot& slot,
+                           const OverlayFrame& f);
 
     // Help line, status row and the menus that cover the lake.
     void drawHelpLine(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);

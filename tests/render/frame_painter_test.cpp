@@ -312,7 +312,8 @@ TEST(FramePainter, PitchPreviewNamesTheNote) {
     auto r = paint(sc);
     Scene plain;
     auto p = paint(plain);
-    EXPECT_EQ(std::memcmp(r->frame, p->frame, sizeof(r->frame)), 0);
+    // The shelf below shows its hovered cell; the lake above it shows no preview.
+    EXPECT_EQ(std::memcmp(r->frame, p->frame, sizeof(r->frame[0]) * kShelfTop), 0);
     sc.ui.pointerY = 200;
     sc.ui.presetListOpen = 1;
     r = paint(sc);
