@@ -32,35 +32,40 @@ void setMarkedRun(Renderer& r, int y, int x, int len, std::uint32_t colour) {
     setRow(r, y, x, std::min(x + len, kCanvasWidth) - 1, colour | kSceneryMark);
 }
 
-void paintMistRidges(Renderer& r) {
-    for (int L = 0; L < 3; ++L) {
-        const std::uint32_t colour = kMistRidgeColours[L];
-        const std::uint32_t LK = u32(L) * K;
-        const float reach = fl(535 - 106 * L);
-        const int lift = 6 * (2 - L);
-        for (int x = 0; x < kCanvasWidth; ++x) {
-            // Ridge 1 rises toward the right edge, the others toward the left.
-            const int dist = L == 1 ? 600 - x : x;
-            const float fall = clamp01(1.0f - fl(dist) / reach);
-            const int h = static_cast<int>((21.0f * valueNoise(LK + 0x513A1BF7u, fl(x) / 67.0f) + 18.0f) * fall);
-            if (lift + h > 0)
-                setColumn(r, x, 105 - lift - h, 104, colour);
-            const std::uint32_t seed = u32(x) * G + LK + 0x3039u;
-            if ((hash32(seed) & 3u) == 0u)
-                r.paintSpruce(x - 2, 107 - lift - h, static_cast<int>((11.0f * noise16(seed) + 4.0f) * fall), colour, false);
-        }
-        // Its fog thickens downward, so each ridge fades into the one in front of it.
-        const std::uint32_t fog = L == 2 ? 0xA9BBC0u : 0xF0CED0u;
-        for (int x = 0; x < kCanvasWidth; ++x) {
-            const float n = 9.0f * valueNoise(LK + 0x9905CA02u, fl(x) / 72.0f);
-            for (int y = 64; y <= 104; ++y) {
-                const float a = 0.072f * (n + fl(y - 81 - 7 * L));
-                r.frame[y][x] = blendColour(r.frame[y][x], fog, 0.84f * clamp01(a));
-            }
+} // namespace
+
+void paintMistRidge(Renderer& r, int L) {
+    const std::uint32_t colour = kMistRidgeColours[L];
+    const std::uint32_t LK = u32(L) * K;
+    const float reach = fl(535 - 106 * L);
+    const int lift = 6 * (2 - L); // rows every column of the ridge gets, whatever its height
+    for (int x = 0; x < kCanvasWidth; ++x) {
+        // Ridge 1 rises toward the right edge, the others toward the left.
+        const int dist = L == 1 ? 600 - x : x;
+        const float fall = clamp01(1.0f - fl(dist) / reach);
+        const int h = static_cast<int>((21.0f * valueNoise(LK + 0x513A1BF7u, fl(x) / 67.0f) + 18.0f) * fall);
+        if (lift + h > 0)
+            setColumn(r, x, 105 - lift - h, 104, colour);
+        const std::uint32_t seed = u32(x) * G + LK + 0x3039u;
+        if ((hash32(seed) & 3u) == 0u)
+            r.paintSpruce(x - 2, 107 - lift - h, static_cast<int>((11.0f * noise16(seed) + 4.0f) * fall), colour, false);
+    }
+}
+
+void paintMistFog(Renderer& r, int L) {
+    // The fog thickens downward, so each ridge fades into the one in front of it.
+    const std::uint32_t fog = L == 2 ? 0xA9BBC0u : 0xF0CED0u;
+    const std::uint32_t LK = u32(L) * K;
+    for (int x = 0; x < kCanvasWidth; ++x) {
+        const float n = 9.0f * valueNoise(LK + 0x9905CA02u, fl(x) / 72.0f);
+        for (int y = 64; y <= 104; ++y) {
+            const float a = 0.072f * (n + fl(y - 81 - 7 * L));
+            r.frame[y][x] = blendColour(r.frame[y][x], fog, 0.84f * clamp01(a));
         }
     }
 }
 
+namespace {
 void paintMistStreaks(Renderer& r) {
     for (int i = 0; i <= 54; ++i) {
         const std::uint32_t s = u32(i) * G;
@@ -106,6 +111,8 @@ void paintMistCattails(Renderer& r) {
     }
 }
 
+} // namespace
+
 void paintSurfFoam(Renderer& r) {
     for (int m = 0; m <= 137; ++m) {
         const std::uint32_t s = u32(m) * G;
@@ -131,6 +138,8 @@ void paintSurfFoam(Renderer& r) {
     }
 }
 
+namespace {
+
 void paintLagoonIslands(Renderer& r) {
     for (int x = 0; x < kCanvasWidth; ++x) {
         const float fx = fl(x);
@@ -150,6 +159,8 @@ void paintLagoonIslands(Renderer& r) {
             r.putPixel(x, 104 - k, mixColour(0x275674, 0x231E55, std::min(1.0f, fl(k) / fl(h))));
     }
 }
+
+} // namespace
 
 void paintLagoonShore(Renderer& r) {
     for (int x = 0; x < kCanvasWidth; ++x) {
@@ -181,10 +192,12 @@ void paintLagoonGlints(Renderer& r) {
         setMarkedRun(r, y, x, len, 0xFFDBAC);
     }
 }
-} // namespace
 
 void Renderer::paintMistHorizon() {
-    paintMistRidges(*this);
+    for (int L = 0; L < 3; ++L) {
+        paintMistRidge(*this, L);
+        paintMistFog(*this, L);
+    }
     paintMistStreaks(*this);
     for (int X : kMistTreeColumns) { // tall spruces at both edges, each with a smaller one beside it
         const int th = static_cast<int>(35.0f * noise16(u32(X) * G + 0x22609ADCu) + 11.0f);

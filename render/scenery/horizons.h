@@ -52,4 +52,19 @@ inline constexpr PalmSpec kLagoonPalms[13] = {
     {578, 105, 43, -1, 0x0A1630},
 };
 
+class Renderer;
+
+// Steps of the horizons that can be painted alone (the horizon painters call them in order).
+// ICE: the ice runs hanging from the horizon and rising in the corners; the floes and cracks.
+void paintIceRuns(Renderer& r);
+void paintIceFloesAndCracks(Renderer& r);
+// MIST: ridge L (0 far .. 2 near) with its spruces, then its fog.
+void paintMistRidge(Renderer& r, int L);
+void paintMistFog(Renderer& r, int L);
+// SURF: the foam along the horizon and the spray at the edges.
+void paintSurfFoam(Renderer& r);
+// LAGOON: the edge treeline with the lit beach and its reflection; the glints on the water.
+void paintLagoonShore(Renderer& r);
+void paintLagoonGlints(Renderer& r);
+
 } // namespace lake

@@ -139,6 +139,8 @@ void paintSpruces(Renderer& r) {
     r.blendGlowEllipse(147, 92, 9, 16, 0xFFAD59, 0.14f);
 }
 
+} // namespace
+
 void paintIceRuns(Renderer& r) {
     for (int x = 0; x < kCanvasWidth; ++x) {
         const float fx = fl(x);
@@ -157,6 +159,8 @@ void paintIceRuns(Renderer& r) {
         r.paintIceColumn(x, 315 - low, low, true);
     }
 }
+
+namespace {
 
 // A flat slab: pale on its left, in shadow on its right quarter, a dark rim under it and a
 // bright top edge; all marked.
@@ -184,7 +188,9 @@ struct Floe {
 constexpr Floe kFloes[6] = {{91, 124, 2, 22}, {127, 117, 0, 11}, {33, 148, 8, 16},
                             {71, 141, 0, 7},  {97, 302, 0, 17},  {130, 307, 0, 6}};
 
-void paintFloesAndCracks(Renderer& r) {
+} // namespace
+
+void paintIceFloesAndCracks(Renderer& r) {
     for (int side = 0; side < 2; ++side) {
         const int X0 = side == 0 ? 0 : 599;
         const int d = side == 0 ? 1 : -1;
@@ -202,7 +208,6 @@ void paintFloesAndCracks(Renderer& r) {
         r.drawLine(X0 + 25 * d, 306, X0 + 31 * d, 314, 0x355486 | kSceneryMark);
     }
 }
-} // namespace
 
 void Renderer::paintIceHorizon() {
     paintMountains(*this);
@@ -212,7 +217,7 @@ void Renderer::paintIceHorizon() {
     paintHut(112, 101, 10);
     paintSpruces(*this);
     paintIceRuns(*this);
-    paintFloesAndCracks(*this);
+    paintIceFloesAndCracks(*this);
 }
 
 } // namespace lake
