@@ -126,22 +126,24 @@ TEST(Spruce, SnowOfABranchAboveTheCanvasStillFalls) {
 
 TEST(Spruce, SnowLiesOnEveryFifthBranchAndTheCentreEndsShaded) {
     // Only the branches k = 2, 7, 12, 17 carry snow; each is drawn before the next branch.
-    const int x = 200, base = 300, n = 19;
-    auto r = clearCanvas();
-    r->paintSpruce(x, base, n, 0x0A1736, true);
-    auto want = clearCanvas();
-    want->paintSpruce(x, base, 1, 0x0A1736, false); // the trunk's foot row
-    for (int y = base - n; y < base; ++y)
-        want->frame[y][x] = 0x0A1736;
-    for (int k = 2; k <= n - 1; ++k) {
-        const int t = base - n + k, hw = spruceHalfWidth(x, n, k);
-        for (int c = x - hw; c <= x + hw; ++c)
-            want->frame[t][c] = 0x0A1736;
-        if (k % 5 == 2 && hw > 0)
-            for (const SnowPixel& p : branchSnow(x, base, n, k))
-                want->putPixel(p.x, p.y, p.colour);
+    // Trees whose column lies off the canvas still seed their noise (in unsigned arithmetic)
+    // and show the branches and snow that reach into it.
+    for (int x : {200, -2, 598, 603}) {
+        const int base = 300, n = 19;
+        auto r = clearCanvas();
+        r->paintSpruce(x, base, n, 0x0A1736, true);
+        auto want = clearCanvas();
+        want->fillRect(x, base - n, 1, n, 0x0A1736); // the trunk
+        for (int k = 2; k <= n - 1; ++k) {
+            const int t = base - n + k, hw = spruceHalfWidth(x, n, k);
+            want->fillRect(x - hw, t, 2 * hw + 1, 1, 0x0A1736);
+            if (k % 5 == 2 && hw > 0)
+                for (const SnowPixel& p : branchSnow(x, base, n, k))
+                    want->putPixel(p.x, p.y, p.colour);
+        }
+        EXPECT_EQ(std::memcmp(r->frame, want->frame, sizeof(r->frame)), 0) << x;
+        EXPECT_GT(changedPixels(*r), 0) << x;
     }
-    EXPECT_EQ(std::memcmp(r->frame, want->frame, sizeof(r->frame)), 0);
 }
 
 TEST(IceColumn, EndsAndBody) {

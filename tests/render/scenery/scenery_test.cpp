@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "render/scenery/lake_scenery.h"
 #include "render/noise.h"
@@ -205,6 +206,26 @@ TEST(WaterScenery, SameEveryTimeWhateverCameBefore) {
         b->paintWaterScenery(water);
         EXPECT_EQ(std::memcmp(a->frame, b->frame, sizeof(a->frame)), 0) << water;
     }
+}
+
+TEST(WaterScenery, CloudBanksNeedRowsForTheirBottoms) {
+    for (auto [y0, y1] : {std::pair{80, 80}, std::pair{90, 80}, std::pair{-5, -9}}) {
+        auto r = paintScenery(2), before = paintScenery(2);
+        r->paintCloudBank(2, 30, 0xAF9FB5, 0xFFDDBE, 0.9f, y0, y1);
+        EXPECT_EQ(std::memcmp(r->frame, before->frame, sizeof(r->frame)), 0) << y0 << ".." << y1;
+    }
+    // One row is enough: every bank then sits on row y0.
+    auto r = paintScenery(2), before = paintScenery(2);
+    r->paintCloudBank(2, 30, 0x000000, 0x000000, 1.0f, 80, 81);
+    int below = 0, changed = 0;
+    for (int y = 28; y < 315; ++y)
+        for (int x = 0; x < 600; ++x)
+            if (r->frame[y][x] != before->frame[y][x]) {
+                ++changed;
+                below += y > 82; // the underline lies two rows under the bottom
+            }
+    EXPECT_GT(changed, 100);
+    EXPECT_EQ(below, 0);
 }
 
 TEST(Scenery, OnePicturePerWaterForAPerson) {
