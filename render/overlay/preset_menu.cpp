@@ -92,11 +92,22 @@ void Renderer::drawPresetMenu(const Params& eff, const Snapshot& snapshot, const
 }
 
 void Renderer::drawPlayingGuide(const Params&, const Snapshot&, const UiState& ui, const OverlayFrame&, float t) {
-    // Dim the sky and the lake; the bars above and below stay as they are.
-    for (int y = kSkyTop; y <= kWaterBottom; ++y)
-        for (int x = 0; x < kCanvasWidth; ++x)
+    // Dim the sky and the lake; the bars above and below stay as they are. The panel
+    // covers its own rectangle whole, so the dim skips it.
+    constexpr int kPanelLeft = 76, kPanelRight = 523, kPanelTop = 38, kPanelBottom = 304;
+    const auto dim = [this](int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
             frame[y][x] = blendWeighted(frame[y][x], kOverlayDark, 140);
-    fillRect(76, 38, 448, 267, kOverlayLine);
+    };
+    for (int y = kSkyTop; y <= kWaterBottom; ++y) {
+        if (y >= kPanelTop && y <= kPanelBottom) {
+            dim(y, 0, kPanelLeft);
+            dim(y, kPanelRight + 1, kCanvasWidth);
+        } else {
+            dim(y, 0, kCanvasWidth);
+        }
+    }
+    fillRect(kPanelLeft, kPanelTop, kPanelRight - kPanelLeft + 1, kPanelBottom - kPanelTop + 1, kOverlayLine);
     fillRect(77, 39, 446, 265, kOverlayDark);
 
     drawText(94, 52, "KESP  /  PLAYING GUIDE", kOverlayAccent, 2, true);
