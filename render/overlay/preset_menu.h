@@ -13,7 +13,8 @@ struct PresetWaterTable {
 
 // Loads every factory preset into a scratch block and records its water.
 PresetWaterTable buildPresetWaterTable();
-// The table, built once per process on first use (the first paint of the open menu).
+// The table, built once per process on first use (the first paint of the open menu), with
+// the thread-safe initialisation of a function-local static; read-only afterwards. [ui thread]
 const PresetWaterTable& presetWaters();
 
 } // namespace lake
