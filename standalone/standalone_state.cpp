@@ -1,6 +1,7 @@
 // Reading and writing the State11 registry value, and reading the older State10.
 #include "standalone/standalone_state.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +15,9 @@
 namespace lake {
 
 namespace {
+
+// The value's floats are copied as raw little-endian bytes.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr char kMagic[4] = {'K', 'E', '1', '1'};
 

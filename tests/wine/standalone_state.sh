@@ -3,7 +3,8 @@
 # exit; a value stored before a run is restored (the state the program writes back on exit
 # holds it); a damaged value (wrong magic, truncated, NaN, oversized, wrong type) leaves
 # the program starting normally with its defaults and writing a good State11; State10 is
-# read when State11 is no good; a custom sample survives two runs byte for byte.
+# read when State11 is no good (a State11-shaped one as State11); a custom sample survives
+# two runs byte for byte.
 # Runs in a Wine prefix of its own, since it writes and damages the saved state.
 # Usage: bash standalone_state.sh <windows build dir> <test output dir>
 if [ -n "${DISPLAY:-}" ] && [ $# -ge 2 ]; then
@@ -113,6 +114,13 @@ reg_get State11 "$blobs/after-state10.bin" || fail "no State11 after reading Sta
 blob_set "$blobs/restored.bin" "$blobs/from-state10.bin" 1382 0 1383 0.3
 same_bytes "$blobs/from-state10.bin" "$blobs/after-state10.bin" || fail "State10 was not restored"
 
+# A State11-shaped value found under State10 is read as State11.
+reg_clear
+reg_put State10 "$blobs/restored.bin"
+kesp_run "State11 under State10"
+reg_get State11 "$blobs/after-shaped.bin" || fail "no State11 after a State11-shaped State10"
+same_bytes "$blobs/restored.bin" "$blobs/after-shaped.bin" || fail "a State11-shaped State10 was not read as State11"
+
 # 5. A custom sample (its name, base pitch and 2000 samples) survives two runs byte for byte.
 blob_set "$blobs/restored.bin" "$blobs/sample-params.bin" 1381 1 1274 1 1277 1
 perl -e 'open my $f, "<:raw", $ARGV[0] or die; local $/; my $d = <$f>;
@@ -130,4 +138,4 @@ for run in 1 2; do
 done
 
 reg_clear
-echo "PASS: first run wrote State11 (5540 bytes), a stored state came back, damaged values (magic, truncated, NaN, oversized, REG_SZ) left the defaults, State10 read, a sample survived two runs"
+echo "PASS: first run wrote State11 (5540 bytes), a stored state came back, damaged values (magic, truncated, NaN, oversized, REG_SZ) left the defaults, State10 read (also State11-shaped), a sample survived two runs"
