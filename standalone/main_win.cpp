@@ -23,7 +23,7 @@ namespace {
 
 constexpr wchar_t kStateKey[] = L"Software\\KESP\\Standalone";
 // The largest saved value: 5592 bytes of header and parameters plus 384000 samples.
-constexpr DWORD kStateBufferBytes = 1541592;
+constexpr DWORD kStateBufferBytes = static_cast<DWORD>(lake::kStandaloneStateMaxBytes);
 
 // Restores State11, else the older State10; any registry error leaves the defaults.
 void restoreState(lake::Engine& engine, std::vector<std::uint8_t>& buffer) {
