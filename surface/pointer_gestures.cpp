@@ -548,6 +548,8 @@ void SurfaceLogic::placeArmedObject() {
 
 // [ui thread]
 void SurfaceLogic::placeRadio() {
+    if (engine == nullptr)
+        return;
     closeTools();
     ui.draggedObject = 10;
     ui.selectedObject = 10;
@@ -562,6 +564,8 @@ void SurfaceLogic::placeRadio() {
 
 // [ui thread]
 void SurfaceLogic::placeFx() {
+    if (engine == nullptr)
+        return;
     closeTools();
     ui.draggedObject = 9;
     ui.selectedObject = 9;

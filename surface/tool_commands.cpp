@@ -205,6 +205,8 @@ void SurfaceLogic::createDefaultPath(int target, const Params& params, bool figu
 
 // [ui thread]
 void SurfaceLogic::activatePath(const PathBinding& b) {
+    if (engine == nullptr)
+        return;
     Params& params = engine->params;
     if (b.isMain) {
         if (!decodeToggle(params[ParamId::FxPathHasPoints]))
@@ -226,6 +228,8 @@ void SurfaceLogic::activatePath(const PathBinding& b) {
 
 // [ui thread]
 void SurfaceLogic::commitFxPosition(const Params& eff) {
+    if (engine == nullptr)
+        return;
     if (decodeToggle(eff[ParamId::FxOn]) && decodeToggle(eff[ParamId::FxPathHasPoints]) &&
         decodeToggle(eff[ParamId::FxPath]))
         setParameter(ParamId::FxPath, 0.0f);
@@ -239,6 +243,8 @@ void SurfaceLogic::commitFxPosition(const Params& eff) {
 
 // [ui thread]
 void SurfaceLogic::commitObjectPosition(int target, const Params& eff) {
+    if (engine == nullptr)
+        return;
     const int c = target < 1 ? 1 : (target > 10 ? 10 : target);
     PathBinding b;
     resolvePathTarget(b, eff, c);
@@ -260,6 +266,8 @@ void SurfaceLogic::commitObjectPosition(int target, const Params& eff) {
 
 // [ui thread]
 void SurfaceLogic::commitRadioPosition(const Params& eff) {
+    if (engine == nullptr)
+        return;
     if (decodeToggle(eff[ParamId::RadioOn]) && decodeToggle(eff[ParamId::RadioPath]) &&
         decodeToggle(eff[ParamId::RadioPathHasPoints])) {
         setParameter(ParamId::RadioPan, eff[ParamId::RadioPan]);
@@ -270,6 +278,8 @@ void SurfaceLogic::commitRadioPosition(const Params& eff) {
 
 // [ui thread] The candle's points stay; only the path that uses them goes.
 void SurfaceLogic::clearFxPath() {
+    if (engine == nullptr)
+        return;
     Params eff;
     effectiveParams(eff);
     commitFxPosition(eff);
@@ -283,7 +293,7 @@ void SurfaceLogic::clearFxPath() {
 
 // [ui thread]
 void SurfaceLogic::clearObjectPath(int target) {
-    if (target < 1 || target > 10)
+    if (engine == nullptr || target < 1 || target > 10)
         return;
     Params eff;
     effectiveParams(eff);
@@ -299,6 +309,8 @@ void SurfaceLogic::clearObjectPath(int target) {
 
 // [ui thread] The main path's points stay.
 void SurfaceLogic::clearMainPath() {
+    if (engine == nullptr)
+        return;
     setParameter(ParamId::PathMode, 0.0f);
     setParameter(ParamId::PathOn, 0.0f);
     setParameter(ParamId::PathTarget, 0.0f);

@@ -386,3 +386,31 @@ TEST_F(GestureTest, ToolBarCommandsRun) {
 
 } // namespace
 } // namespace gestures
+
+namespace gestures {
+namespace {
+
+TEST(GesturesWithoutEngine, DoNothing) {
+    lake::SurfaceLogic surface;
+    surface.ui.pointerX = 300;
+    surface.ui.pointerY = 200;
+    const lake::ClickInfo click;
+    surface.onPress(click);
+    surface.onDrag(click);
+    surface.onHover(click);
+    surface.onRightClick(click);
+    surface.onButtonUp();
+    surface.endDrag();
+    for (int code = -18; code <= -1; ++code)
+        surface.runToolCommand(code);
+    surface.removeObject(3);
+    surface.placeArmedObject();
+    surface.placeRadio();
+    surface.placeFx();
+    surface.clearFxPath();
+    EXPECT_EQ(surface.ui.draggedObject, -1);
+    EXPECT_EQ(surface.playingWater, 0);
+}
+
+} // namespace
+} // namespace gestures
