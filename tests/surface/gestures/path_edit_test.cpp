@@ -79,7 +79,7 @@ TEST(StrokeToPath, ClosedLoopIsEvenlySpacedByArcLength) {
         float u, v;
     };
     const Want want[] = {{0, 0.2f, 0.1f}, {6, 0.4f, 0.1f}, {12, 0.6f, 0.1f}, {18, 0.6f, 0.1f + h / 2},
-                         {24, 0.6f, 0.1f + h}, {36, 0.2f, 0.1f + h}, {47, 0.2f + 0.4f / 6.0f * 0.0f, 0.1f + h / 12}};
+                         {24, 0.6f, 0.1f + h}, {36, 0.2f, 0.1f + h}, {47, 0.2f, 0.1f + h / 12}};
     for (const Want& w : want) {
         EXPECT_NEAR(p.points[2 * w.i], w.u, kTol) << w.i;
         EXPECT_NEAR(p.points[2 * w.i + 1], w.v, 2 * kTol) << w.i;
@@ -446,6 +446,40 @@ TEST_F(GestureTest, CandleAndRadioCirclesStartPauseAndClear) {
     click(6 + 98 * 4 + 10, kToolBarY); // CLEAR
     EXPECT_EQ(param(ParamId::RadioPathHasPoints), 0.0f);
     EXPECT_NEAR(param(ParamId::RadioPathPoints), 0.74f, kTol);
+}
+
+} // namespace
+} // namespace gestures
+
+namespace gestures {
+namespace {
+
+TEST_F(GestureTest, StrokeIntoAnOwnBlockStopsItBeforeTheNewPoints) {
+    attach(true);
+    putObject(0, 1, 0.3f, 0.3f);
+    param(ParamId::PathTarget) = 0.1f; // the main path is the pointer dot's
+    const int block = lake::pathBlockIndex(2);
+    param(block) = 1.0f;
+    param(block + lake::BlockOn) = 1.0f;
+    param(block + lake::BlockLength) = 0.2f;
+    param(block + lake::BlockPoints) = 0.9f;
+    surface.ui.selectedObject = 0;
+    surface.ui.pathTool = 1;
+    surface.ui.tool = 6;
+    press(300, 250);
+    drag(450, 200);
+    sink.calls.clear();
+    sink.watchIndex = block + lake::BlockOn;
+    release();
+    // Two notices to the host: the path switched off (points still old), then on again.
+    ASSERT_EQ(sink.calls.size(), 3u);
+    EXPECT_EQ(sink.watched[0], 0.0f);
+    EXPECT_EQ(sink.calls[0].op, SinkCall::Dirty);
+    EXPECT_EQ(sink.watched.back(), 1.0f);
+    EXPECT_FLOAT_EQ(param(block + lake::BlockPoints), 0.3f);
+    EXPECT_FLOAT_EQ(param(block + lake::BlockLength), 0.2f); // a block that had a path keeps its length
+    EXPECT_EQ(param(ParamId::PathTarget), 0.1f);
+    EXPECT_EQ(param(ParamId::PathOn), 0.0f);
 }
 
 } // namespace
