@@ -67,6 +67,11 @@ void writeTestReport(const lake::WinSurface& surface) {
         return;
     if (FILE* f = _wfopen(path, L"w")) {
         std::fprintf(f, "noAudio=%d\n", static_cast<int>(surface.ui.noAudio));
+        if (GetEnvironmentVariableW(L"KESP_TEST_PARAMS", nullptr, 0) != 0) { // and every parameter
+            for (int i = 0; i < lake::kParamCount; ++i)
+                std::fprintf(f, i == 0 ? "params=%.9g" : " %.9g", static_cast<double>(surface.engine->params[i]));
+            std::fprintf(f, "\n");
+        }
         std::fclose(f);
     }
 }

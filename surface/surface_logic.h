@@ -6,11 +6,14 @@
 // Every operation here runs on the UI thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include "engine/params.h"
+#include "engine/transport/path_helpers.h"
 #include "render/renderer.h"
 #include "render/ui_state.h"
 #include "surface/load_result.h"
@@ -38,6 +41,30 @@ inline bool isHostParamId(std::uint32_t id) {
 }
 
 inline constexpr int kComputerKeys = 13; // "AWSEDFTGZHUJK"
+
+// ---- Objects, strokes and paths: pure helpers of the gestures and tools ----
+// An object slot as the gestures see it: 0..7 object slot (kind from its Type), 8 echo
+// (kind 5 while on), 9 candle (kind 7 while on), 10 radio (kind 8 while on); kind 0 is
+// absent. x, y are its position values.
+struct ObjectDescription {
+    std::int32_t kind;
+    float x, y;
+};
+ObjectDescription describeObject(const Params& params, int slot);
+// Index of the X position value of object slot 0..10 (the Y value follows it); -1 else.
+inline int objectXIndex(int slot) { return pathTargetXIndex(slot + 2); }
+
+// At most this many points of a stroke are kept.
+inline constexpr std::size_t kMaxStrokePoints = 4096;
+// Distance between two lake positions as strokes measure it: vertical steps count 0.55.
+float strokeDistance(const StrokePoint& a, const StrokePoint& b);
+// A finished stroke turned into the 48 points of a stored path (x, y interleaved).
+struct StrokePath {
+    bool usable = false; // fewer than 2 points or shorter than 0.027: nothing to store
+    bool closed = false; // the end came back near the start: a loop
+    float points[2 * kPathPoints] = {};
+};
+StrokePath strokeToPath(const std::vector<StrokePoint>& stroke);
 
 class SurfaceLogic {
 public:
@@ -89,6 +116,35 @@ public:
     void onMidiShortMessage(std::uint32_t message);
     // Takes a finished import and clears an expired status text; every timer tick.
     void pollLoad();
+
+    // ---- Pointer gestures, tool commands and path editing ----
+    void placeRadio();
+    void placeFx();
+    // A new object of the armed shelf tool at the pointer: its slot, or -1 when every
+    // object slot is in use.
+    int placeObjectAtPointer(const Params& eff);
+    // Carries out a lake::ToolAction code of the tool bar.
+    void runToolCommand(int code);
+    void finishPathStroke();
+    // A 48-point default path for target 1..10 (an ellipse through the object, or with
+    // figure the main path of factory preset 10), started at once.
+    void createDefaultPath(int target, const Params& params, bool figure);
+    void activatePath(const PathBinding& binding);
+    // Stop the path that moves the candle, target 1..10 or the radio, leaving the object
+    // where eff shows it.
+    void commitFxPosition(const Params& eff);
+    void commitObjectPosition(int target, const Params& eff);
+    void commitRadioPosition(const Params& eff);
+    void clearFxPath();
+    void clearObjectPath(int target);
+    void clearMainPath();
+    // Removes the object of slot 0..10; any slot (also a negative one) closes the tools.
+    void removeObject(int slot);
+    // Canvas position of the pointer when a press asked for the open-file dialog (-1, -1
+    // before any): the modal dialog takes the pointer out of the window, so the import
+    // places the boat from here.
+    std::int32_t openFilePointerX = -1;
+    std::int32_t openFilePointerY = -1;
 
     // ---- State ----
     Engine* engine = nullptr;
