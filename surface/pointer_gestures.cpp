@@ -10,6 +10,7 @@
 #include "engine/presets.h"
 #include "engine/radio/tape.h"
 #include "render/layout.h"
+#include "render/overlay/radio_menu.h"
 #include "surface/edit_sink.h"
 #include "surface/preset_order.h"
 
@@ -97,10 +98,10 @@ void SurfaceLogic::onPress(const ClickInfo& click) {
     // 1. Radio source menu: modal for this press.
     if (ui.radioMenuOpen) {
         ui.radioMenuOpen = 0;
-        const int bottom = ui.tapeName.empty() ? 286 : 306; // REMOVE SAMPLE only with a tape
-        if (x < 10 || x > 249 || y < 126 || y >= bottom)
+        // REMOVE SAMPLE is a row only while a sample is loaded.
+        const int row = radioSourceMenuRowAt(x, y, !ui.tapeName.empty());
+        if (row < 0)
             return;
-        const int row = (y - 126) / 20;
         if (row == 8) {
             if (radioSourceOf(params) == RadioSource::Custom)
                 setParameter(ParamId::RadioSource, 0.0f);
