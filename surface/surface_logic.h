@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <string>
 
 #include "engine/params.h"
 #include "render/renderer.h"
@@ -90,6 +91,22 @@ public:
     // Takes a finished import and clears an expired status text; every timer tick.
     void pollLoad();
 
+    // ---- Audio-file import ----
+    // The task an import runs on its loader thread; tests put their own in.
+    using SampleLoader = LoadResult (*)(std::wstring path);
+    // Starts importing path on a loader thread, unless an import runs. The radio will go to
+    // the pointer's lake position (the drop point), or for the dialog to where the press
+    // that asked for it was (openFilePressX, openFilePressY).
+    void startLoad(std::wstring path, bool fromDrop);
+    // After a tape was installed: the radio comes on with the custom source and its panel
+    // opens; it moves to (x, y) when the file was dropped or the radio was off.
+    void placeLoadedRadio(bool fromDrop, float x, float y);
+    // Files dropped on the window: pointRead tells whether the drop point (in canvas
+    // pixels) could be read; path is the one file's path when fileCount is 1.
+    void onFileDrop(bool pointRead, std::uint32_t fileCount, int canvasX, int canvasY, const std::wstring& path);
+    // Shows text in the help line for 3.8 seconds.
+    void showStatus(const std::string& text);
+
     // ---- State ----
     Engine* engine = nullptr;
     EditSink* sink = nullptr; // never owned
@@ -108,6 +125,15 @@ public:
     float dropX = 0.0f;
     float dropY = 0.0f;
     std::uint8_t fromDrop = 0;
+    // ---- Audio-file import ----
+    SampleLoader sampleLoader = loadSampleFile;
+    // Canvas position of the press that asked for the open-file dialog, -1 when none was
+    // recorded: after the modal dialog the pointer has usually left the window.
+    std::int32_t openFilePressX = -1;
+    std::int32_t openFilePressY = -1;
+    // The message of the last finished import; stays when its status text is cleared.
+    std::string lastLoadMessage;
+
     // Declared last so it is released first: a running import is waited for before the
     // renderer and the strings go.
     std::future<LoadResult> pendingLoad;
