@@ -14,6 +14,7 @@
 
 #include "engine/radio/tape.h"
 #include "surface/audio_file_reader.h"
+#include "surface/sample_file.h"
 #include "tests/surface/import/audio_file_builder.h"
 
 namespace {
@@ -381,6 +382,36 @@ TEST(AudioFileReader, TheTaskReadsAFileFromDisk) {
     EXPECT_FALSE(missing.tape);
     EXPECT_EQ(missing.message, "USE AN UNCOMPRESSED WAV OR AIFF FILE");
     EXPECT_EQ(lake::readAudioFile(nullptr, "X").message, "USE AN UNCOMPRESSED WAV OR AIFF FILE");
+}
+
+TEST(AudioFileReader, AFileLongerThanFourGigabytesIsMeasuredIn64Bits) {
+    // Trailing bytes after the RIFF are allowed; the file's length is read with 64-bit
+    // positions, so a huge file (sparse here) is not mistaken for a short one.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "kesp-import-test";
+    fs::create_directories(dir);
+    const fs::path path = dir / "huge.wav";
+    const Bytes file = lake::test::buildAudioFile(AudioFileSpec{});
+    {
+        std::FILE* f = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
+        std::fclose(f);
+    }
+    std::error_code error;
+    fs::resize_file(path, (std::uint64_t{1} << 32) + 17, error);
+    if (error)
+        GTEST_SKIP() << "no room for a sparse file of 4 GB: " << error.message();
+    std::FILE* f = lake::openSampleFile(path.wstring());
+    ASSERT_NE(f, nullptr);
+    std::uint64_t length = 0;
+    EXPECT_TRUE(lake::sampleFileLength(f, length));
+    EXPECT_EQ(length, (std::uint64_t{1} << 32) + 17);
+    const lake::LoadResult r = lake::readAudioFile(f, "HUGE");
+    std::fclose(f);
+    fs::remove(path);
+    ASSERT_TRUE(r.tape);
+    EXPECT_EQ(r.tape->samples.size(), 960u);
 }
 
 } // namespace
