@@ -326,6 +326,24 @@ TEST(AudioFileReader, ChunksAreWalkedInTheFilesByteOrderWithPadding) {
     EXPECT_EQ(d.frames, 960u);
 }
 
+TEST(AudioFileReader, AtMost4096ChunksAreWalked) {
+    const Bytes good = lake::test::buildAudioFile(AudioFileSpec{});
+    const std::size_t data = find(good, "data");
+    auto withJunk = [&](int count) {
+        Bytes b(good.begin(), good.begin() + data);
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t empty[8] = {'j', 'u', 'n', 'k', 0, 0, 0, 0};
+            b.insert(b.end(), empty, empty + 8);
+        }
+        b.insert(b.end(), good.begin() + data, good.end());
+        put32le(b, 4, static_cast<std::uint32_t>(b.size() - 8));
+        return b;
+    };
+    // fmt, the junk and data: the data chunk is the 4096th, then the 4097th.
+    EXPECT_TRUE(read(withJunk(4094)).tape);
+    EXPECT_EQ(read(withJunk(4095)).message, "USE AN UNCOMPRESSED WAV OR AIFF FILE");
+}
+
 TEST(AudioFileReader, DisplayNames) {
     const struct {
         const wchar_t* path;
