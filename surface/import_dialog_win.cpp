@@ -1,10 +1,10 @@
 // Files dropped on the window and the open-file dialog: the Win32 side of the audio-file
 // import. What a drop means is decided by lake::SurfaceLogic::onFileDrop.
+#include "surface/win_surface.h"
+
 #include <commdlg.h>
 
 #include <vector>
-
-#include "surface/win_surface.h"
 
 namespace lake {
 
