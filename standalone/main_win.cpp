@@ -17,6 +17,8 @@
 #ifdef LAKE_TEST_HOOKS
 #include <cstdio>
 #include <cwchar>
+
+#include "engine/radio/tape.h"
 #endif
 
 namespace {
@@ -77,6 +79,39 @@ void writeTestReport(const lake::WinSurface& surface) {
 }
 #endif
 
+#ifdef LAKE_TEST_HOOKS
+// Test builds only: KESP_TEST_IMPORT_REPORT=<file> receives, once an import has finished,
+// its message and the custom tape the engine then holds. A thread timer checks, so the
+// report comes while the program runs, from the message loop or a modal dialog's.
+lake::WinSurface* reportedSurface = nullptr;
+lake::Engine* reportedEngine = nullptr;
+
+void CALLBACK reportImport(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (reportedSurface == nullptr || reportedSurface->lastLoadMessage.empty())
+        return;
+    KillTimer(nullptr, timer);
+    wchar_t path[1024] = {};
+    const DWORD n = GetEnvironmentVariableW(L"KESP_TEST_IMPORT_REPORT", path, 1024);
+    if (n == 0 || n >= 1024)
+        return;
+    const std::shared_ptr<lake::Tape> tape = reportedEngine->getTape();
+    if (FILE* f = _wfopen(path, L"w")) {
+        std::fprintf(f, "status=%s\ntape=%s\nsamples=%d\nradioOn=%g\nsource=%g\n",
+                     reportedSurface->lastLoadMessage.c_str(), tape ? tape->name.c_str() : "",
+                     tape ? static_cast<int>(tape->samples.size()) : 0,
+                     static_cast<double>(reportedEngine->params[lake::ParamId::RadioOn]),
+                     static_cast<double>(reportedEngine->params[lake::ParamId::RadioSource]));
+        std::fclose(f);
+    }
+}
+
+void watchImports(lake::WinSurface& surface, lake::Engine& engine) {
+    reportedSurface = &surface;
+    reportedEngine = &engine;
+    SetTimer(nullptr, 0, 50, reportImport);
+}
+#endif
+
 int runProgram(lake::Engine& engine) {
     std::vector<std::uint8_t> readBuffer(kStateBufferBytes);
     restoreState(engine, readBuffer);
@@ -91,6 +126,7 @@ int runProgram(lake::Engine& engine) {
         surface.ui.noAudio = 1;
 #ifdef LAKE_TEST_HOOKS
     applyTestHooks(engine);
+    watchImports(surface, engine);
 #endif
 
     // MIDI arrives as window messages; a device that fails to open is skipped.
@@ -121,6 +157,7 @@ int runProgram(lake::Engine& engine) {
     writeState(blob);
     audio.close();
 #ifdef LAKE_TEST_HOOKS
+    reportedSurface = nullptr;
     writeTestReport(surface);
 #endif
     return 0; // the surface is destroyed on the way out, before the engine

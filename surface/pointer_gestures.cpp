@@ -112,8 +112,8 @@ void SurfaceLogic::onPress(const ClickInfo& click) {
         }
         if (row == 7 || (row == 6 && !engine->getTape())) {
             ui.openFileRequest = 1;
-            openFilePointerX = x;
-            openFilePointerY = y;
+            openFilePressX = x;
+            openFilePressY = y;
             return;
         }
         setParameter(ParamId::RadioSource, encodeList(row, 6));

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/params.h"
@@ -140,11 +141,22 @@ public:
     void clearMainPath();
     // Removes the object of slot 0..10; any slot (also a negative one) closes the tools.
     void removeObject(int slot);
-    // Canvas position of the pointer when a press asked for the open-file dialog (-1, -1
-    // before any): the modal dialog takes the pointer out of the window, so the import
-    // places the boat from here.
-    std::int32_t openFilePointerX = -1;
-    std::int32_t openFilePointerY = -1;
+
+    // ---- Audio-file import ----
+    // The task an import runs on its loader thread; tests put their own in.
+    using SampleLoader = LoadResult (*)(std::wstring path);
+    // Starts importing path on a loader thread, unless an import runs. The radio will go to
+    // the pointer's lake position (the drop point), or for the dialog to where the press
+    // that asked for it was (openFilePressX, openFilePressY).
+    void startLoad(std::wstring path, bool fromDrop);
+    // After a tape was installed: the radio comes on with the custom source and its panel
+    // opens; it moves to (x, y) when the file was dropped or the radio was off.
+    void placeLoadedRadio(bool fromDrop, float x, float y);
+    // Files dropped on the window: pointRead tells whether the drop point (in canvas
+    // pixels) could be read; path is the one file's path when fileCount is 1.
+    void onFileDrop(bool pointRead, std::uint32_t fileCount, int canvasX, int canvasY, const std::wstring& path);
+    // Shows text in the help line for 3.8 seconds.
+    void showStatus(const std::string& text);
 
     // ---- State ----
     Engine* engine = nullptr;
@@ -164,6 +176,15 @@ public:
     float dropX = 0.0f;
     float dropY = 0.0f;
     std::uint8_t fromDrop = 0;
+    // ---- Audio-file import ----
+    SampleLoader sampleLoader = loadSampleFile;
+    // Canvas position of the press that asked for the open-file dialog, -1 when none was
+    // recorded: after the modal dialog the pointer has usually left the window.
+    std::int32_t openFilePressX = -1;
+    std::int32_t openFilePressY = -1;
+    // The message of the last finished import; stays when its status text is cleared.
+    std::string lastLoadMessage;
+
     // Declared last so it is released first: a running import is waited for before the
     // renderer and the strings go.
     std::future<LoadResult> pendingLoad;

@@ -97,7 +97,7 @@ TEST_F(GestureTest, RadioMenuRows) {
         surface.ui.tapeName = c.hasTape ? tape->name : std::string();
         param(ParamId::RadioSource) = c.sourceBefore;
         surface.ui.openFileRequest = 0;
-        surface.openFilePointerX = surface.openFilePointerY = -1;
+        surface.openFilePressX = surface.openFilePressY = -1;
         surface.ui.radioMenuOpen = 1;
         click(c.x, c.y);
         EXPECT_EQ(surface.ui.radioMenuOpen, 0) << c.name;
@@ -105,8 +105,8 @@ TEST_F(GestureTest, RadioMenuRows) {
         EXPECT_EQ(surface.ui.openFileRequest, c.openFile ? 1 : 0) << c.name;
         EXPECT_EQ(engine->getTape() != nullptr, c.tapeAfter) << c.name;
         if (c.openFile) {
-            EXPECT_EQ(surface.openFilePointerX, c.x) << c.name;
-            EXPECT_EQ(surface.openFilePointerY, c.y) << c.name;
+            EXPECT_EQ(surface.openFilePressX, c.x) << c.name;
+            EXPECT_EQ(surface.openFilePressY, c.y) << c.name;
         }
     }
 }
