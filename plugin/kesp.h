@@ -41,6 +41,13 @@ public:
     // any other name. [ui thread]
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
+    // The component state: the whole parameter block and the custom sample, as an "EESM"
+    // stream. The controller's own state calls stay not implemented. [ui thread]
+    tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    using SingleComponentEffect::getState;
+    using SingleComponentEffect::setState;
+
     // Deactivation resets the engine; the host runs no process meanwhile.
     tresult PLUGIN_API setActive(Steinberg::TBool state) override;
 

@@ -9,10 +9,6 @@ namespace lake {
 
 namespace {
 
-// Indexed by kind (the numbering of UiState::tool).
-constexpr const char* kKindNames[9] = {"WAVE", "BASS", "GLASS", "CORE", "PULSE", "ECHO", "PATH", "FX", "RADIO"};
-constexpr std::uint32_t kKindColours[9] = {0x64FFE1, 0xB7CFE0, 0x70DEFE, 0xFF9FCA, 0xC4A5FF,
-                                           0xFFBC8C, 0x64FFE1, 0xFFD48C, 0x93F1FF};
 constexpr std::uint32_t kShelfSeparator = 0x405874;
 
 } // namespace

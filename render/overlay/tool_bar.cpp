@@ -9,6 +9,7 @@
 
 #include "render/layout.h"
 #include "render/overlay/overlay.h"
+#include "render/overlay/path_state.h"
 #include "render/renderer.h"
 #include "render/ui_state.h"
 
@@ -302,19 +303,10 @@ void Renderer::drawToolBarButton(const Params& eff, const Snapshot& snapshot, co
         lit = eff[ParamId::FxBypass] < 0.5f;
         label = lit ? "FX ON" : "FX OFF";
         break;
-    case ToolAction::FxPathPlay: {
-        const bool own = decodeToggle(eff[ParamId::FxPathHasPoints]);
-        const bool fxOn = decodeToggle(eff[ParamId::FxOn]), fxPath = decodeToggle(eff[ParamId::FxPath]);
-        // With no target of its own the main path may be moving the candle.
-        const bool mainDrives = decodeList(eff[ParamId::PathTarget], 10) == 0 && fxOn && fxPath && !own;
-        const bool playing = (own && fxOn && fxPath) || (mainDrives && decodeToggle(eff[ParamId::PathOn]));
-        playLabel(own || mainDrives, playing);
-        break;
-    }
+    case ToolAction::FxPathPlay: playLabel(candleHasPath(eff), candlePathMoves(eff)); break;
     case ToolAction::RadioSource: label = "SOURCE"; break;
     case ToolAction::RadioPathPlay:
-        playLabel(decodeToggle(eff[ParamId::RadioPathHasPoints]),
-                  decodeToggle(eff[ParamId::RadioPath]) && decodeToggle(eff[ParamId::RadioOn]));
+        playLabel(radioHasPath(eff), radioPathMoves(eff));
         break;
     default: break;
     }

@@ -787,6 +787,124 @@ void checkEditor(void* factory, const unsigned char* cid, const char* outputFold
     check(context.refs == 1, "editor: the host context is given back");
 }
 
+// ---- State: a host's memory stream and the component's own state slots ----
+
+// IBStream: slots 3 read, 4 write, 5 seek, 6 tell. A read delivers at most maxChunk bytes
+// when maxChunk > 0, as some hosts' streams do.
+struct HostStream {
+    void** vtable = nullptr;
+    std::vector<unsigned char> bytes;
+    std::size_t pos = 0;
+    std::int32_t maxChunk = 0;
+};
+tresult streamRead(void* self, void* buffer, std::int32_t count, std::int32_t* done) {
+    auto* s = static_cast<HostStream*>(self);
+    std::int32_t n = 0;
+    if (count > 0 && s->pos < s->bytes.size()) {
+        std::size_t left = s->bytes.size() - s->pos;
+        n = static_cast<std::int32_t>(left < static_cast<std::size_t>(count) ? left : static_cast<std::size_t>(count));
+        if (s->maxChunk > 0 && n > s->maxChunk)
+            n = s->maxChunk;
+        std::memcpy(buffer, s->bytes.data() + s->pos, static_cast<std::size_t>(n));
+        s->pos += static_cast<std::size_t>(n);
+    }
+    if (done)
+        *done = n;
+    return kOk;
+}
+tresult streamWrite(void* self, void* buffer, std::int32_t count, std::int32_t* done) {
+    auto* s = static_cast<HostStream*>(self);
+    std::int32_t n = count > 0 ? count : 0;
+    if (s->pos + static_cast<std::size_t>(n) > s->bytes.size())
+        s->bytes.resize(s->pos + static_cast<std::size_t>(n));
+    if (n > 0)
+        std::memcpy(s->bytes.data() + s->pos, buffer, static_cast<std::size_t>(n));
+    s->pos += static_cast<std::size_t>(n);
+    if (done)
+        *done = n;
+    return kOk;
+}
+tresult streamSeek(void* self, std::int64_t to, std::int32_t mode, std::int64_t* result) {
+    auto* s = static_cast<HostStream*>(self);
+    std::int64_t base = mode == 1 ? static_cast<std::int64_t>(s->pos) : mode == 2 ? static_cast<std::int64_t>(s->bytes.size()) : 0;
+    if (base + to < 0)
+        return kFalse;
+    s->pos = static_cast<std::size_t>(base + to);
+    if (result)
+        *result = base + to;
+    return kOk;
+}
+tresult streamTell(void* self, std::int64_t* at) {
+    if (at)
+        *at = static_cast<std::int64_t>(static_cast<HostStream*>(self)->pos);
+    return kOk;
+}
+void* streamTable[] = {reinterpret_cast<void*>(&objectQuery), reinterpret_cast<void*>(&objectRef),
+                       reinterpret_cast<void*>(&objectRef),   reinterpret_cast<void*>(&streamRead),
+                       reinterpret_cast<void*>(&streamWrite), reinterpret_cast<void*>(&streamSeek),
+                       reinterpret_cast<void*>(&streamTell)};
+HostStream hostStream() {
+    HostStream s;
+    s.vtable = streamTable;
+    return s;
+}
+
+// IComponent slots 12 setState and 13 getState; the controller's own pair is at 6 and 7.
+tresult componentSetState(Instance& k, HostStream& s) {
+    s.pos = 0;
+    return call<tresult>(k.component, 12, static_cast<void*>(&s));
+}
+tresult componentGetState(Instance& k, HostStream& s) {
+    s.bytes.clear();
+    s.pos = 0;
+    return call<tresult>(k.component, 13, static_cast<void*>(&s));
+}
+
+// The validator's "Parameter Bypass persistence", and the stream itself. Leaves the
+// instance in the state it found it.
+void checkState(Instance& k) {
+    void* c = k.controller;
+    HostStream initial = hostStream();
+    check(componentGetState(k, initial) == kOk, "getState through the component");
+    check(initial.bytes.size() == 5544 && std::memcmp(initial.bytes.data(), "EESM", 4) == 0 &&
+              field<std::int32_t>(initial.bytes.data(), 4) == 11,
+          "a version-11 state of 5544 bytes without a sample");
+
+    // Switch Bypass on, save, switch it off, load: the controller reads Bypass on again.
+    check(call<tresult>(c, 15, 12u, 1.0) == kOk, "Bypass on");
+    HostStream saved = hostStream();
+    check(componentGetState(k, saved) == kOk, "save with Bypass on");
+    check(call<tresult>(c, 15, 12u, 0.0) == kOk && call<double>(c, 14, 12u) == 0.0, "Bypass off");
+    check(componentSetState(k, saved) == kOk, "load the saved state");
+    check(call<double>(c, 14, 12u) == 1.0, "Parameter Bypass persistence: Bypass is on again after the load");
+
+    // The controller's own state slots are not the component's.
+    HostStream other = hostStream();
+    other.bytes = saved.bytes;
+    check(call<tresult>(c, 6, static_cast<void*>(&other)) == kNotImplemented &&
+              call<tresult>(c, 7, static_cast<void*>(&other)) == kNotImplemented && other.pos == 0 &&
+              other.bytes == saved.bytes,
+          "the controller's state slots 6 and 7 answer not implemented and touch no stream");
+
+    // A host that hands the stream over a few bytes at a time.
+    check(call<tresult>(c, 15, 12u, 0.0) == kOk, "Bypass off again");
+    saved.maxChunk = 5;
+    check(componentSetState(k, saved) == kOk && call<double>(c, 14, 12u) == 1.0, "a state read 5 bytes at a time");
+
+    // A refused stream changes nothing.
+    HostStream future = hostStream();
+    future.bytes = initial.bytes;
+    future.bytes[4] = 12; // version 12
+    check(componentSetState(k, future) == kFalse && call<double>(c, 14, 12u) == 1.0, "version 12 is refused");
+    check(call<tresult>(k.component, 12, static_cast<void*>(nullptr)) == kInvalidArgument &&
+              call<tresult>(k.component, 13, static_cast<void*>(nullptr)) == kInvalidArgument,
+          "no state without a stream");
+
+    check(componentSetState(k, initial) == kOk && call<double>(c, 14, 12u) == 0.0, "the state found is restored");
+    HostStream after = hostStream();
+    check(componentGetState(k, after) == kOk && after.bytes == initial.bytes, "and saves to the same bytes");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -912,6 +1030,7 @@ int main(int argc, char** argv) {
             std::printf("note: the engine renders silence yet, so audibility is not checked\n");
         }
         std::printf("peak 48 kHz %.4f, 44.1 kHz %.4f\n", r32.peak, r44.peak);
+        checkState(a);
 
         check(call<tresult>(a.component, 4) == kOk && call<tresult>(b.component, 4) == kOk, "terminate");
         check(context.refs == 1 && handler.refs == 1, "terminate drops the host's objects");
