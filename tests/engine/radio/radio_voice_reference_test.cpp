@@ -45,6 +45,8 @@ TEST(RadioVoiceReference, PerSampleMixFollowsTheFormulas) {
         {"wood, full fog, an octave up", 4, {1.0, 0.6, 0.5, 0.5, 0.9, 0.75}, 0.0, -1},
         {"rain fading in over an older voice", 5, {0.5, 1.0, 0.5, 0.6, 0.4, 0.5}, 0.3, -1},
         {"custom tape, fog, two octaves up", 6, {0.7, 1.0, 0.5, 0.5, 0.5, 1.0}, 0.0, -1},
+        // About 3.1 times its speed: just below the rate that reads the first decimated copy.
+        {"custom tape, sixteen semitones up", 6, {0.3, 1.0, 0.5, 0.7, 0.5, 40.0 / 48.0}, 0.0, -1},
         {"custom tape, scan pinned at the end", 6, {0.3, 1.0, 1.0, 0.8, 0.6, 0.5}, 0.0, -1},
         {"brass let go mid-way", 0, {0.5, 1.0, 0.5, 0.5, 0.5, 0.5}, 0.0, 12},
     };
