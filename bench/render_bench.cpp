@@ -53,6 +53,31 @@ void sceneryRepaint(benchmark::State& state) {
 }
 BENCHMARK(sceneryRepaint)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
+// ICE at its busiest: the frame above plus the candle and its reflection, the falling
+// sparkles, and a wildlife event in flight (arg 0: seed 0's fish at 26.3 s; arg 1: seed 1's
+// bird, which crosses the sky from 25.8 s on).
+void iceBusyFrame(benchmark::State& state) {
+    BusyFrame f(3);
+    (*f.params)[lake::ParamId::FxOn] = 1.0f;
+    (*f.params)[lake::ParamId::FxDrive] = 0.45f;
+    (*f.params)[lake::ParamId::FxY] = 0.6f;
+    (*f.params)[lake::ParamId::FxMix] = 0.8f;
+    (*f.params)[lake::ParamId::FxBypass] = 0.0f;
+    f.snapshot->candleGlow = 0.9f;
+    const bool bird = state.range(0) == 1;
+    f.renderer->seed = bird ? 1 : 0;
+    const float start = bird ? 27.0f : 26.3f, span = bird ? 8.0f : 0.5f;
+    float t = start;
+    for (auto _ : state) {
+        f.renderer->renderFrame(f.params->values, *f.snapshot, f.ui, t);
+        benchmark::DoNotOptimize(f.renderer->frame[200][300]);
+        t += 0.025f;
+        if (t > start + span)
+            t = start;
+    }
+}
+BENCHMARK(iceBusyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,9 @@
 #include "plugin/kesp.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "plugin/lake_view.h"
 
 namespace lake {
 
@@ -29,7 +32,18 @@ tresult PLUGIN_API KESP::queryInterface(const TUID iid, void** obj) {
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 
-IPlugView* PLUGIN_API KESP::createView(FIDString) { return nullptr; }
+// [ui thread]
+IPlugView* PLUGIN_API KESP::createView(FIDString name) {
+    if (name == nullptr || std::strcmp(name, "editor") != 0)
+        return nullptr;
+    try {
+        // The view holds its own reference to this object; the host gets the one the view
+        // was created with.
+        return new LakeView(this, &engine, this);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 void KESP::markStateDirty() { setDirty(true); }
 

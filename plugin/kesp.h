@@ -37,8 +37,16 @@ public:
     ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
 
-    // No editor yet. [ui thread]
+    // A new LakeView for "editor", detached, holding a reference to this object; null for
+    // any other name. [ui thread]
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+    // The component state: the whole parameter block and the custom sample, as an "EESM"
+    // stream. The controller's own state calls stay not implemented. [ui thread]
+    tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    using SingleComponentEffect::getState;
+    using SingleComponentEffect::setState;
 
     // Deactivation resets the engine; the host runs no process meanwhile.
     tresult PLUGIN_API setActive(Steinberg::TBool state) override;

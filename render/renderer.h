@@ -75,6 +75,17 @@ public:
     void paintIceHorizon();
     void paintSurfHorizon();
     void paintLagoonHorizon();
+    // Repeated elements of the horizons; only the scenery painters call them.
+    // A spruce whose trunk stands on row base - 1 at column x and rises height rows.
+    void paintSpruce(int x, int base, int height, std::uint32_t colour, bool snow);
+    // A hut of size a whose floor is row base - 1, with chimney, lit windows and lamp.
+    void paintHut(int x, int base, int a);
+    // count marked ice pixels downward from (x, start); lower picks the tints of the ends.
+    void paintIceColumn(int x, int start, int count, bool lower);
+    // A shaded hill 2 halfWidth + 1 columns wide on cx rising from row base; marked in the band.
+    void paintHill(int cx, int base, int halfWidth, int height, bool arch, std::uint32_t dark, std::uint32_t light);
+    // A palm whose trunk foot is (x, base - 1), leaning toward dir (+1 right, -1 left).
+    void paintPalm(int x, int base, int height, int dir, std::uint32_t colour);
 
     // Ambient life and the candle's light: pure functions of time, seed and inputs.
     void drawIceSparkles(float t);
@@ -114,6 +125,14 @@ private:
     void drawObjectShelf(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
     void drawToolBar(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);
     // (helpers of the top bar, water menu, shelf and tool bar)
+    struct ToolBarSlot; // one slot of the current tool-bar layout
+    // The snapshot's tempo for display: 100 BPM (the cleared value) when it is not a tempo.
+    static float displayTempo(const Snapshot& snapshot);
+    void drawToolBarSlider(const Params& eff, const Snapshot& snapshot, const ToolBarSlot& slot, const OverlayFrame& f);
+    void drawVoiceSlot(const Params& eff, const ToolBarSlot& slot);
+    void drawPathModeSegment(const Params& eff, const ToolBarSlot& slot, const OverlayFrame& f);
+    void drawToolBarButton(const Params& eff, const Snapshot& snapshot, const UiState& ui, const ToolBarSlot& slot,
+                           const OverlayFrame& f);
 
     // Help line, status row and the menus that cover the lake.
     void drawHelpLine(const Params& eff, const Snapshot& snapshot, const UiState& ui, const OverlayFrame& f, float t);

@@ -17,13 +17,15 @@
 #ifdef LAKE_TEST_HOOKS
 #include <cstdio>
 #include <cwchar>
+
+#include "engine/radio/tape.h"
 #endif
 
 namespace {
 
 constexpr wchar_t kStateKey[] = L"Software\\KESP\\Standalone";
 // The largest saved value: 5592 bytes of header and parameters plus 384000 samples.
-constexpr DWORD kStateBufferBytes = 1541592;
+constexpr DWORD kStateBufferBytes = static_cast<DWORD>(lake::kStandaloneStateMaxBytes);
 
 // Restores State11, else the older State10; any registry error leaves the defaults.
 void restoreState(lake::Engine& engine, std::vector<std::uint8_t>& buffer) {
@@ -67,8 +69,46 @@ void writeTestReport(const lake::WinSurface& surface) {
         return;
     if (FILE* f = _wfopen(path, L"w")) {
         std::fprintf(f, "noAudio=%d\n", static_cast<int>(surface.ui.noAudio));
+        if (GetEnvironmentVariableW(L"KESP_TEST_PARAMS", nullptr, 0) != 0) { // and every parameter
+            for (int i = 0; i < lake::kParamCount; ++i)
+                std::fprintf(f, i == 0 ? "params=%.9g" : " %.9g", static_cast<double>(surface.engine->params[i]));
+            std::fprintf(f, "\n");
+        }
         std::fclose(f);
     }
+}
+#endif
+
+#ifdef LAKE_TEST_HOOKS
+// Test builds only: KESP_TEST_IMPORT_REPORT=<file> receives, once an import has finished,
+// its message and the custom tape the engine then holds. A thread timer checks, so the
+// report comes while the program runs, from the message loop or a modal dialog's.
+lake::WinSurface* reportedSurface = nullptr;
+lake::Engine* reportedEngine = nullptr;
+
+void CALLBACK reportImport(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (reportedSurface == nullptr || reportedSurface->lastLoadMessage.empty())
+        return;
+    KillTimer(nullptr, timer);
+    wchar_t path[1024] = {};
+    const DWORD n = GetEnvironmentVariableW(L"KESP_TEST_IMPORT_REPORT", path, 1024);
+    if (n == 0 || n >= 1024)
+        return;
+    const std::shared_ptr<lake::Tape> tape = reportedEngine->getTape();
+    if (FILE* f = _wfopen(path, L"w")) {
+        std::fprintf(f, "status=%s\ntape=%s\nsamples=%d\nradioOn=%g\nsource=%g\n",
+                     reportedSurface->lastLoadMessage.c_str(), tape ? tape->name.c_str() : "",
+                     tape ? static_cast<int>(tape->samples.size()) : 0,
+                     static_cast<double>(reportedEngine->params[lake::ParamId::RadioOn]),
+                     static_cast<double>(reportedEngine->params[lake::ParamId::RadioSource]));
+        std::fclose(f);
+    }
+}
+
+void watchImports(lake::WinSurface& surface, lake::Engine& engine) {
+    reportedSurface = &surface;
+    reportedEngine = &engine;
+    SetTimer(nullptr, 0, 50, reportImport);
 }
 #endif
 
@@ -86,6 +126,7 @@ int runProgram(lake::Engine& engine) {
         surface.ui.noAudio = 1;
 #ifdef LAKE_TEST_HOOKS
     applyTestHooks(engine);
+    watchImports(surface, engine);
 #endif
 
     // MIDI arrives as window messages; a device that fails to open is skipped.
@@ -116,6 +157,7 @@ int runProgram(lake::Engine& engine) {
     writeState(blob);
     audio.close();
 #ifdef LAKE_TEST_HOOKS
+    reportedSurface = nullptr;
     writeTestReport(surface);
 #endif
     return 0; // the surface is destroyed on the way out, before the engine

@@ -6,11 +6,15 @@
 // Every operation here runs on the UI thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/params.h"
+#include "engine/transport/path_helpers.h"
 #include "render/renderer.h"
 #include "render/ui_state.h"
 #include "surface/load_result.h"
@@ -38,6 +42,30 @@ inline bool isHostParamId(std::uint32_t id) {
 }
 
 inline constexpr int kComputerKeys = 13; // "AWSEDFTGZHUJK"
+
+// ---- Objects, strokes and paths: pure helpers of the gestures and tools ----
+// An object slot as the gestures see it: 0..7 object slot (kind from its Type), 8 echo
+// (kind 5 while on), 9 candle (kind 7 while on), 10 radio (kind 8 while on); kind 0 is
+// absent. x, y are its position values.
+struct ObjectDescription {
+    std::int32_t kind;
+    float x, y;
+};
+ObjectDescription describeObject(const Params& params, int slot);
+// Index of the X position value of object slot 0..10 (the Y value follows it); -1 else.
+inline int objectXIndex(int slot) { return pathTargetXIndex(slot + 2); }
+
+// At most this many points of a stroke are kept.
+inline constexpr std::size_t kMaxStrokePoints = 4096;
+// Distance between two lake positions as strokes measure it: vertical steps count 0.55.
+float strokeDistance(const StrokePoint& a, const StrokePoint& b);
+// A finished stroke turned into the 48 points of a stored path (x, y interleaved).
+struct StrokePath {
+    bool usable = false; // fewer than 2 points or shorter than 0.027: nothing to store
+    bool closed = false; // the end came back near the start: a loop
+    float points[2 * kPathPoints] = {};
+};
+StrokePath strokeToPath(const std::vector<StrokePoint>& stroke);
 
 class SurfaceLogic {
 public:
@@ -90,6 +118,46 @@ public:
     // Takes a finished import and clears an expired status text; every timer tick.
     void pollLoad();
 
+    // ---- Pointer gestures, tool commands and path editing ----
+    void placeRadio();
+    void placeFx();
+    // A new object of the armed shelf tool at the pointer: its slot, or -1 when every
+    // object slot is in use.
+    int placeObjectAtPointer(const Params& eff);
+    // Carries out a lake::ToolAction code of the tool bar.
+    void runToolCommand(int code);
+    void finishPathStroke();
+    // A 48-point default path for target 1..10 (an ellipse through the object, or with
+    // figure the main path of factory preset 10), started at once.
+    void createDefaultPath(int target, const Params& params, bool figure);
+    void activatePath(const PathBinding& binding);
+    // Stop the path that moves the candle, target 1..10 or the radio, leaving the object
+    // where eff shows it.
+    void commitFxPosition(const Params& eff);
+    void commitObjectPosition(int target, const Params& eff);
+    void commitRadioPosition(const Params& eff);
+    void clearFxPath();
+    void clearObjectPath(int target);
+    void clearMainPath();
+    // Removes the object of slot 0..10; any slot (also a negative one) closes the tools.
+    void removeObject(int slot);
+
+    // ---- Audio-file import ----
+    // The task an import runs on its loader thread; tests put their own in.
+    using SampleLoader = LoadResult (*)(std::wstring path);
+    // Starts importing path on a loader thread, unless an import runs. The radio will go to
+    // the pointer's lake position (the drop point), or for the dialog to where the press
+    // that asked for it was (openFilePressX, openFilePressY).
+    void startLoad(std::wstring path, bool fromDrop);
+    // After a tape was installed: the radio comes on with the custom source and its panel
+    // opens; it moves to (x, y) when the file was dropped or the radio was off.
+    void placeLoadedRadio(bool fromDrop, float x, float y);
+    // Files dropped on the window: pointRead tells whether the drop point (in canvas
+    // pixels) could be read; path is the one file's path when fileCount is 1.
+    void onFileDrop(bool pointRead, std::uint32_t fileCount, int canvasX, int canvasY, const std::wstring& path);
+    // Shows text in the help line for 3.8 seconds.
+    void showStatus(const std::string& text);
+
     // ---- State ----
     Engine* engine = nullptr;
     EditSink* sink = nullptr; // never owned
@@ -108,6 +176,15 @@ public:
     float dropX = 0.0f;
     float dropY = 0.0f;
     std::uint8_t fromDrop = 0;
+    // ---- Audio-file import ----
+    SampleLoader sampleLoader = loadSampleFile;
+    // Canvas position of the press that asked for the open-file dialog, -1 when none was
+    // recorded: after the modal dialog the pointer has usually left the window.
+    std::int32_t openFilePressX = -1;
+    std::int32_t openFilePressY = -1;
+    // The message of the last finished import; stays when its status text is cleared.
+    std::string lastLoadMessage;
+
     // Declared last so it is released first: a running import is waited for before the
     // renderer and the strings go.
     std::future<LoadResult> pendingLoad;

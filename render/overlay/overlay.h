@@ -26,6 +26,13 @@ inline constexpr std::uint32_t kOverlayWarm = 0xFFBC8C;
 inline constexpr std::uint32_t kWaterColours[6] = {0x90D7FA, 0x849BFF, 0xD3BEFF, 0x87F5FC, 0xFDAC8F, 0x6AEDD2};
 inline constexpr const char* kWaterNames[6] = {"LAKE", "DEEP SEA", "MIST", "ICE", "SURF", "LAGOON"};
 
+// Names of the shelf's kinds, numbered like lake::UiState::tool.
+inline constexpr const char* kKindNames[9] = {"WAVE", "BASS", "GLASS", "CORE", "PULSE", "ECHO", "PATH", "FX", "RADIO"};
+inline constexpr std::uint32_t kKindColours[9] = {0x64FFE1, 0xB7CFE0, 0x70DEFE, 0xFF9FCA, 0xC4A5FF,
+                                                  0xFFBC8C, 0x64FFE1, 0xFFD48C, 0x93F1FF};
+// Names of the radio's built-in sources, indexed by lake::RadioSource 0..5.
+inline constexpr const char* kRadioSourceNames[6] = {"BRASS", "VOWEL", "WIRE", "SHORTWAVE", "WOOD", "RAIN"};
+
 // What the panels share within one frame.
 struct OverlayFrame {
     int preset = 0;         // p, the current factory preset 0..17

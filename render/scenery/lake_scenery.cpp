@@ -9,6 +9,7 @@
 #include "render/scenery/lake_scenery.h"
 #include "render/noise.h"
 #include "render/renderer.h"
+#include "render/scenery/pixel_runs.h"
 
 namespace lake {
 
@@ -16,26 +17,6 @@ namespace {
 constexpr float kPi = 3.14159274f;
 constexpr std::uint32_t G = kHashStepG;
 constexpr std::uint32_t K = kHashStepK;
-
-// Sets rows first..last (inclusive) of column x, clipped to the canvas.
-void setColumn(Renderer& r, int x, int first, int last, std::uint32_t colour) {
-    if (x < 0 || x >= kCanvasWidth)
-        return;
-    first = std::max(first, 0);
-    last = std::min(last, kCanvasHeight - 1);
-    for (int y = first; y <= last; ++y)
-        r.frame[y][x] = colour;
-}
-
-// Sets columns first..last (inclusive) of row y, clipped to the canvas.
-void setRow(Renderer& r, int y, int first, int last, std::uint32_t colour) {
-    if (y < 0 || y >= kCanvasHeight)
-        return;
-    first = std::max(first, 0);
-    last = std::min(last, kCanvasWidth - 1);
-    for (int x = first; x <= last; ++x)
-        r.frame[y][x] = colour;
-}
 
 // Branches of a pine of height th whose top row is `top`, in both the edge forest and the
 // tall edge pines: tiers widen downward, every fourth one half as wide.
@@ -159,7 +140,7 @@ void paintEdgeForest(Renderer& r) {
     }
 }
 
-void paintHill(Renderer& r) {
+void paintShoreHill(Renderer& r) {
     for (int x = 22; x <= 145; ++x) {
         const int hh = static_cast<int>(9.0f * std::sin(static_cast<float>(x - 22) * kPi / 124.0f) +
                                         2.0f * noise16(static_cast<std::uint32_t>(x) * G + 0x3039u));
@@ -264,7 +245,7 @@ void Renderer::paintLakeScenery() {
     paintCloudStreaks(*this);
     paintMountains(*this);
     paintEdgeForest(*this);
-    paintHill(*this);
+    paintShoreHill(*this);
     paintLighthouse(*this);
     paintHouse(*this);
     paintEdgeTreesAndShoreLights(*this);

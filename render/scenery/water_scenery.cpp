@@ -167,7 +167,9 @@ std::uint32_t waterSkyColour(int water, int x, int y) {
 }
 
 void Renderer::paintCloudBank(int water, int count, std::uint32_t c0, std::uint32_t c1, float alpha, int y0, int y1) {
-    const std::uint32_t span = y1 > y0 ? static_cast<std::uint32_t>(y1 - y0) : 1u;
+    if (y1 <= y0)
+        return; // no rows for the banks' bottoms
+    const std::uint32_t span = static_cast<std::uint32_t>(y1) - static_cast<std::uint32_t>(y0);
     for (int ii = 0; ii < count; ++ii) {
         const std::uint32_t i = static_cast<std::uint32_t>(ii);
         const std::uint32_t s = i * G;

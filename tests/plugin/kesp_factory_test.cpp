@@ -110,12 +110,12 @@ TEST(KespObject, StartsWithTheStartUpPresetAndNoBusesOrParameters) {
     EXPECT_EQ(k->engine.sampleRate(), 48000.0f);
     EXPECT_EQ(k->getParameterCount(), 0);
     EXPECT_EQ(k->getBusCount(kAudio, kOutput), 0);
-    EXPECT_EQ(k->createView("editor"), nullptr);
-    // The state calls answer as the defaults do, through both interfaces' slots.
+    // The component's state calls are the instance's; the controller's answer as the
+    // defaults do.
     IComponent* component = k;
     IEditController* controller = k;
-    EXPECT_EQ(component->getState(nullptr), kNotImplemented);
-    EXPECT_EQ(component->setState(nullptr), kNotImplemented);
+    EXPECT_EQ(component->getState(nullptr), kInvalidArgument);
+    EXPECT_EQ(component->setState(nullptr), kInvalidArgument);
     EXPECT_EQ(controller->getState(nullptr), kNotImplemented);
     EXPECT_EQ(controller->setState(nullptr), kNotImplemented);
     k->release();

@@ -142,7 +142,8 @@ public:
             n = static_cast<int32>(writeLimit > static_cast<int64>(pos) ? writeLimit - static_cast<int64>(pos) : 0);
         if (pos + static_cast<size_t>(n) > bytes.size())
             bytes.resize(pos + static_cast<size_t>(n));
-        std::memcpy(bytes.data() + pos, buffer, static_cast<size_t>(n));
+        if (n > 0)
+            std::memcpy(bytes.data() + pos, buffer, static_cast<size_t>(n));
         pos += static_cast<size_t>(n);
         if (numBytesWritten)
             *numBytesWritten = n;

@@ -2,9 +2,10 @@
 // through raw vtable slots. Identifiers, slot numbers and record layouts are written out
 // here from the interface tables, independently of the plug-in's own declarations, so a
 // mistake in those declarations cannot hide behind the same mistake here.
-// Usage: plugin_host.exe <path of the KESP.vst3 bundle folder>
+// Usage: plugin_host.exe <path of the KESP.vst3 bundle folder> [<folder for the editor's picture>]
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -516,6 +517,394 @@ void checkBuses(Instance& k) {
         release(requirements);
 }
 
+// ---- The editor, attached to a window of this host ----
+
+// A PNG of 8-bit RGB rows, its zlib stream made of stored (uncompressed) blocks: a
+// picture for a person to look at, with no library needed.
+std::uint32_t pngCrc(const unsigned char* p, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu) {
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+bool writeRgbPng(const std::wstring& path, const std::uint32_t* pixels, int width, int height) {
+    std::vector<unsigned char> raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            raw.push_back(static_cast<unsigned char>(p >> 16));
+            raw.push_back(static_cast<unsigned char>(p >> 8));
+            raw.push_back(static_cast<unsigned char>(p));
+        }
+    }
+    std::vector<unsigned char> z = {0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    for (std::size_t at = 0; at < raw.size() || at == 0;) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0);
+        z.push_back(static_cast<unsigned char>(n));
+        z.push_back(static_cast<unsigned char>(n >> 8));
+        z.push_back(static_cast<unsigned char>(~n));
+        z.push_back(static_cast<unsigned char>(~n >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        if (n == 0)
+            break;
+    }
+    const std::uint32_t adler = (b << 16) | a;
+    for (int s = 24; s >= 0; s -= 8)
+        z.push_back(static_cast<unsigned char>(adler >> s));
+
+    std::FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f)
+        return false;
+    auto chunk = [f](const char* type, const std::vector<unsigned char>& data) {
+        std::vector<unsigned char> c(type, type + 4);
+        c.insert(c.end(), data.begin(), data.end());
+        const std::uint32_t n = static_cast<std::uint32_t>(data.size());
+        const std::uint32_t crc = ~pngCrc(c.data(), c.size());
+        const unsigned char len[4] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                                      static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+        const unsigned char sum[4] = {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
+                                      static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
+        return std::fwrite(len, 1, 4, f) == 4 && std::fwrite(c.data(), 1, c.size(), f) == c.size() &&
+               std::fwrite(sum, 1, 4, f) == 4;
+    };
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header(13, 0);
+    for (int i = 0; i < 4; ++i) {
+        header[static_cast<std::size_t>(i)] = static_cast<unsigned char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+        header[static_cast<std::size_t>(4 + i)] =
+            static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    bool ok = std::fwrite(signature, 1, 8, f) == 8 && chunk("IHDR", header) && chunk("IDAT", z) && chunk("IEND", {});
+    return std::fclose(f) == 0 && ok;
+}
+
+// A folder given in Unix form lies on drive Z: under Wine.
+std::wstring hostFolder(const char* folder) {
+    std::wstring path = widen(folder);
+    if (!path.empty() && path[0] == L'/')
+        path = L"Z:" + path;
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
+};
+
+// What the window shows, read back from its own device context.
+Picture capture(HWND window) {
+    Picture p;
+    RECT r;
+    GetClientRect(window, &r);
+    p.width = r.right - r.left;
+    p.height = r.bottom - r.top;
+    if (p.width <= 0 || p.height <= 0)
+        return p;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = p.width;
+    info.bmiHeader.biHeight = -p.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC source = GetDC(window);
+    HDC target = CreateCompatibleDC(source);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(target, bitmap);
+        BitBlt(target, 0, 0, p.width, p.height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        p.pixels.assign(px, px + static_cast<std::size_t>(p.width) * p.height);
+        for (std::uint32_t& v : p.pixels)
+            v &= 0xFFFFFFu;
+        SelectObject(target, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(target);
+    ReleaseDC(window, source);
+    return p;
+}
+
+// The lake's picture has sky, shore and water: many colours, and few pixels of the one
+// most common colour. A window that never painted is one colour (or all black).
+int distinctColours(const Picture& p) {
+    std::vector<std::uint32_t> seen;
+    for (std::size_t i = 0; i < p.pixels.size(); i += 97)
+        seen.push_back(p.pixels[i]);
+    std::sort(seen.begin(), seen.end());
+    return static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+// Runs this thread's messages (the surface's timer and paints) until the child shows the
+// lake, for at most a few seconds of messages.
+Picture waitForLake(HWND child) {
+    Picture p;
+    for (int round = 0; round < 200; ++round) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        UpdateWindow(child);
+        p = capture(child);
+        if (distinctColours(p) >= 64)
+            break;
+        Sleep(20);
+    }
+    return p;
+}
+
+struct Rect {
+    std::int32_t left, top, right, bottom;
+};
+
+bool sameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// IPlugView: slots 3 isPlatformTypeSupported, 4 attached, 5 removed, 9 getSize, 10 onSize,
+// 13 canResize, 14 checkSizeConstraint.
+void checkEditor(void* factory, const unsigned char* cid, const char* outputFolder) {
+    Instance k;
+    if (!create(factory, cid, k)) {
+        check(false, "create an instance for the editor");
+        return;
+    }
+    CountedObject context{contextTable, nullptr, 1};
+    check(call<tresult>(k.component, 3, static_cast<void*>(&context)) == kOk, "editor: initialize");
+    void* c = k.controller;
+    check(call<void*>(c, 17, "Editor") == nullptr && call<void*>(c, 17, static_cast<const char*>(nullptr)) == nullptr,
+          "createView answers null for any name but \"editor\"");
+    void* view = call<void*>(c, 17, "editor");
+    check(view != nullptr, "createView(\"editor\")");
+    if (!view) {
+        destroy(k);
+        return;
+    }
+    void* asked = query(view, kIPlugView);
+    check(asked == view, "the view answers IPlugView");
+    if (asked)
+        release(asked);
+    check(call<tresult>(view, 3, "HWND") == kOk && call<tresult>(view, 3, "NSView") == kFalse,
+          "platform type HWND only");
+    Rect r{};
+    check(call<tresult>(view, 9, &r) == kOk && sameRect(r, {0, 0, 1050, 732}), "the view starts at 1050 x 732");
+    check(call<tresult>(view, 13) == kOk, "the view can be resized");
+    const Rect fits[][2] = {{{0, 0, 600, 400}, {0, 0, 750, 523}},
+                            {{10, 20, 3000, 100}, {10, 20, 2110, 1483}},
+                            {{0, 0, 1050, 5}, {0, 0, 1050, 732}}};
+    bool fitted = true;
+    for (const auto& f : fits) {
+        Rect in = f[0];
+        fitted = fitted && call<tresult>(view, 14, &in) == kOk && sameRect(in, f[1]);
+    }
+    check(fitted, "checkSizeConstraint keeps 600 : 418 within 750..2100 pixels");
+
+    // The host's window, on the screen: Wine keeps no pixels of a window off the screen.
+    // (ctest runs this host alone on the display, so no other test's screenshot shows it.)
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KESPTestHostWindow";
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                1400, 1000, nullptr, nullptr, wc.hInstance, nullptr);
+    check(host != nullptr, "a host window");
+
+    if (host) {
+        check(call<tresult>(view, 4, static_cast<void*>(host), "HWND") == kOk, "attached to the host's window");
+        check(call<tresult>(view, 4, static_cast<void*>(host), "HWND") == kFalse, "a second attach is refused");
+        HWND child = GetWindow(host, GW_CHILD);
+        wchar_t name[64] = {};
+        if (child)
+            GetClassNameW(child, name, 64);
+        RECT client = {};
+        if (child)
+            GetClientRect(child, &client);
+        check(child && std::wstring(name) == L"KESPSurface2141" && GetWindow(child, GW_HWNDNEXT) == nullptr &&
+                  client.right == 1050 && client.bottom == 732,
+              "one child window of the lake at the view's size");
+
+        if (child) {
+            Picture p = waitForLake(child);
+            const int colours = distinctColours(p);
+            std::printf("editor picture: %d x %d, %d colours in a sample\n", p.width, p.height, colours);
+            check(colours >= 64, "the editor's window paints the lake");
+            if (outputFolder) {
+                const std::wstring png = hostFolder(outputFolder) + L"\\plugin_editor.png";
+                check(writeRgbPng(png, p.pixels.data(), p.width, p.height), "the editor's picture kept as a PNG");
+            }
+
+            Rect small{0, 0, 750, 523};
+            check(call<tresult>(view, 10, &small) == kOk, "onSize");
+            GetClientRect(child, &client);
+            Rect now{};
+            call<tresult>(view, 9, &now);
+            check(client.right == 750 && client.bottom == 523 && sameRect(now, small),
+                  "onSize moves the child window to the new size");
+            Picture q = waitForLake(child);
+            check(q.width == 750 && distinctColours(q) >= 64, "the resized window paints the lake");
+
+            check(call<tresult>(view, 5) == kOk, "removed");
+            check(!IsWindow(child) && GetWindow(host, GW_CHILD) == nullptr, "the child window is gone after removed");
+        }
+
+        // The host lets go of the plug-in while its editor is open: the view keeps it.
+        check(call<tresult>(view, 4, static_cast<void*>(host), "HWND") == kOk, "attached again");
+        check(call<tresult>(k.component, 4) == kOk, "editor: terminate");
+        release(k.controller);
+        release(k.processor);
+        check(release(k.component) == 1, "the view holds the last reference to the plug-in");
+        HWND again = GetWindow(host, GW_CHILD);
+        check(again != nullptr && distinctColours(waitForLake(again)) >= 64,
+              "the editor still paints while only the view holds the plug-in");
+        check(call<tresult>(view, 5) == kOk && GetWindow(host, GW_CHILD) == nullptr, "removed again");
+        check(release(view) == 0, "the view's last release");
+        DestroyWindow(host);
+    } else {
+        release(view);
+        destroy(k);
+    }
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
+    check(context.refs == 1, "editor: the host context is given back");
+}
+
+// ---- State: a host's memory stream and the component's own state slots ----
+
+// IBStream: slots 3 read, 4 write, 5 seek, 6 tell. A read delivers at most maxChunk bytes
+// when maxChunk > 0, as some hosts' streams do.
+struct HostStream {
+    void** vtable = nullptr;
+    std::vector<unsigned char> bytes;
+    std::size_t pos = 0;
+    std::int32_t maxChunk = 0;
+};
+tresult streamRead(void* self, void* buffer, std::int32_t count, std::int32_t* done) {
+    auto* s = static_cast<HostStream*>(self);
+    std::int32_t n = 0;
+    if (count > 0 && s->pos < s->bytes.size()) {
+        std::size_t left = s->bytes.size() - s->pos;
+        n = static_cast<std::int32_t>(left < static_cast<std::size_t>(count) ? left : static_cast<std::size_t>(count));
+        if (s->maxChunk > 0 && n > s->maxChunk)
+            n = s->maxChunk;
+        std::memcpy(buffer, s->bytes.data() + s->pos, static_cast<std::size_t>(n));
+        s->pos += static_cast<std::size_t>(n);
+    }
+    if (done)
+        *done = n;
+    return kOk;
+}
+tresult streamWrite(void* self, void* buffer, std::int32_t count, std::int32_t* done) {
+    auto* s = static_cast<HostStream*>(self);
+    std::int32_t n = count > 0 ? count : 0;
+    if (s->pos + static_cast<std::size_t>(n) > s->bytes.size())
+        s->bytes.resize(s->pos + static_cast<std::size_t>(n));
+    if (n > 0)
+        std::memcpy(s->bytes.data() + s->pos, buffer, static_cast<std::size_t>(n));
+    s->pos += static_cast<std::size_t>(n);
+    if (done)
+        *done = n;
+    return kOk;
+}
+tresult streamSeek(void* self, std::int64_t to, std::int32_t mode, std::int64_t* result) {
+    auto* s = static_cast<HostStream*>(self);
+    std::int64_t base = mode == 1 ? static_cast<std::int64_t>(s->pos) : mode == 2 ? static_cast<std::int64_t>(s->bytes.size()) : 0;
+    if (base + to < 0)
+        return kFalse;
+    s->pos = static_cast<std::size_t>(base + to);
+    if (result)
+        *result = base + to;
+    return kOk;
+}
+tresult streamTell(void* self, std::int64_t* at) {
+    if (at)
+        *at = static_cast<std::int64_t>(static_cast<HostStream*>(self)->pos);
+    return kOk;
+}
+void* streamTable[] = {reinterpret_cast<void*>(&objectQuery), reinterpret_cast<void*>(&objectRef),
+                       reinterpret_cast<void*>(&objectRef),   reinterpret_cast<void*>(&streamRead),
+                       reinterpret_cast<void*>(&streamWrite), reinterpret_cast<void*>(&streamSeek),
+                       reinterpret_cast<void*>(&streamTell)};
+HostStream hostStream() {
+    HostStream s;
+    s.vtable = streamTable;
+    return s;
+}
+
+// IComponent slots 12 setState and 13 getState; the controller's own pair is at 6 and 7.
+tresult componentSetState(Instance& k, HostStream& s) {
+    s.pos = 0;
+    return call<tresult>(k.component, 12, static_cast<void*>(&s));
+}
+tresult componentGetState(Instance& k, HostStream& s) {
+    s.bytes.clear();
+    s.pos = 0;
+    return call<tresult>(k.component, 13, static_cast<void*>(&s));
+}
+
+// The validator's "Parameter Bypass persistence", and the stream itself. Leaves the
+// instance in the state it found it.
+void checkState(Instance& k) {
+    void* c = k.controller;
+    HostStream initial = hostStream();
+    check(componentGetState(k, initial) == kOk, "getState through the component");
+    check(initial.bytes.size() == 5544 && std::memcmp(initial.bytes.data(), "EESM", 4) == 0 &&
+              field<std::int32_t>(initial.bytes.data(), 4) == 11,
+          "a version-11 state of 5544 bytes without a sample");
+
+    // Switch Bypass on, save, switch it off, load: the controller reads Bypass on again.
+    check(call<tresult>(c, 15, 12u, 1.0) == kOk, "Bypass on");
+    HostStream saved = hostStream();
+    check(componentGetState(k, saved) == kOk, "save with Bypass on");
+    check(call<tresult>(c, 15, 12u, 0.0) == kOk && call<double>(c, 14, 12u) == 0.0, "Bypass off");
+    check(componentSetState(k, saved) == kOk, "load the saved state");
+    check(call<double>(c, 14, 12u) == 1.0, "Parameter Bypass persistence: Bypass is on again after the load");
+
+    // The controller's own state slots are not the component's.
+    HostStream other = hostStream();
+    other.bytes = saved.bytes;
+    check(call<tresult>(c, 6, static_cast<void*>(&other)) == kNotImplemented &&
+              call<tresult>(c, 7, static_cast<void*>(&other)) == kNotImplemented && other.pos == 0 &&
+              other.bytes == saved.bytes,
+          "the controller's state slots 6 and 7 answer not implemented and touch no stream");
+
+    // A host that hands the stream over a few bytes at a time.
+    check(call<tresult>(c, 15, 12u, 0.0) == kOk, "Bypass off again");
+    saved.maxChunk = 5;
+    check(componentSetState(k, saved) == kOk && call<double>(c, 14, 12u) == 1.0, "a state read 5 bytes at a time");
+
+    // A refused stream changes nothing.
+    HostStream future = hostStream();
+    future.bytes = initial.bytes;
+    future.bytes[4] = 12; // version 12
+    check(componentSetState(k, future) == kFalse && call<double>(c, 14, 12u) == 1.0, "version 12 is refused");
+    check(call<tresult>(k.component, 12, static_cast<void*>(nullptr)) == kInvalidArgument &&
+              call<tresult>(k.component, 13, static_cast<void*>(nullptr)) == kInvalidArgument,
+          "no state without a stream");
+
+    check(componentSetState(k, initial) == kOk && call<double>(c, 14, 12u) == 0.0, "the state found is restored");
+    HostStream after = hostStream();
+    check(componentGetState(k, after) == kOk && after.bytes == initial.bytes, "and saves to the same bytes");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -579,6 +968,7 @@ int main(int argc, char** argv) {
 
         check(create(factory, cid, a), "create an instance");
         check(create(factory, cid, b), "create a second instance");
+        checkEditor(factory, cid, argc > 2 ? argv[2] : nullptr);
     }
 
     if (a.component && b.component) {
@@ -640,6 +1030,7 @@ int main(int argc, char** argv) {
             std::printf("note: the engine renders silence yet, so audibility is not checked\n");
         }
         std::printf("peak 48 kHz %.4f, 44.1 kHz %.4f\n", r32.peak, r44.peak);
+        checkState(a);
 
         check(call<tresult>(a.component, 4) == kOk && call<tresult>(b.component, 4) == kOk, "terminate");
         check(context.refs == 1 && handler.refs == 1, "terminate drops the host's objects");

@@ -144,7 +144,7 @@ TEST(FramePainter, StarsTwinkleOnlyOverLakeAndDeepSea) {
                 changed += r->frame[y][x] != r->background[y][x];
         if (water == 0 || water == 1) {
             EXPECT_GT(changed, 10) << water;
-        } else {
+        } else if (water != 3) { // ICE has its falling sparkles instead
             EXPECT_EQ(changed, 0) << water;
         }
     }
@@ -305,17 +305,21 @@ TEST(FramePainter, PitchPreviewNamesTheNote) {
                                     Ink::of(0xE0F3FF)))
             << c.x << ", " << c.y << ": " << test::textAt(*r, cx - 9, std::max(c.y, 116) - 16, Ink::of(0xE0F3FF), 3);
     }
-    // No preview outside the band or while a menu covers the lake.
+    // No preview outside the band or while a menu covers the lake. The lower panels answer
+    // the pointer on the shelf, so only the rows above them are compared there.
     Scene sc;
     sc.ui.pointerX = 300;
     sc.ui.pointerY = 320;
     auto r = paint(sc);
     Scene plain;
     auto p = paint(plain);
-    EXPECT_EQ(std::memcmp(r->frame, p->frame, sizeof(r->frame)), 0);
+    EXPECT_EQ(std::memcmp(r->frame, p->frame, sizeof(r->frame[0]) * kShelfTop), 0);
+    // Column 300 lies between the menu's two columns, so no cell is hovered either.
     sc.ui.pointerY = 200;
     sc.ui.presetListOpen = 1;
     r = paint(sc);
+    plain.ui.presetListOpen = 1;
+    p = paint(plain);
     EXPECT_EQ(std::memcmp(r->frame, p->frame, sizeof(r->frame)), 0);
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # KESP.exe opens its window at the canvas's aspect, paints the lake stretched over the client
-# area, and ends with status 0 when the window is closed.
+# area, and ends with status 0 when the window is closed. Outside the water band its canvas
+# equals the native renderer's frame of the same state (paint_frame of the native release
+# build beside this build), apart from the pixels that animate over time.
 # Usage: bash standalone_window.sh <windows build dir> <test output dir>
 source "$(dirname "$0")/kesp_common.bash"
 
@@ -31,4 +33,37 @@ lake=$(convert "$kesp_dir/window.png" -crop 1200x300+0+300 +repage -scale 1x1\! 
 
 kesp_close
 [ "$kesp_status" = 0 ] || fail "exit status $kesp_status after WM_CLOSE"
-echo "PASS: window ${client_w}x${client_h} on ${screen_w}x${screen_h}, lake painted ($water_colours water colours), exit 0"
+
+# The native frame: preset 7 as the program starts, painted at twenty moments. Pixels that
+# differ between those frames (twinkling stars, the lighthouse's pulse, anything else that
+# moves), with their direct neighbours, and the water band (rows 105..314, where the live
+# water differs) are left out; every other canvas pixel of the window must equal the native
+# frame exactly.
+paint_frame=$kesp_build/../native-release/tools/paint_frame/paint_frame
+compared="not compared with a native frame (no $paint_frame)"
+if [ -x "$paint_frame" ]; then
+  n=$kesp_dir/native
+  mkdir -p "$n"
+  for t in 0 0.3 0.7 1.1 1.4 2 2.5 2.8 3.1 3.6 3.9 4.6 5.2 5.5 6.3 7 7.7 9.2 10.1 11; do
+    "$paint_frame" --snapshot clear --time "$t" "$n/t$t.png" >/dev/null || fail "paint_frame failed at t $t"
+  done
+  # Any channel differing from the first frame marks a pixel white.
+  changed() { convert "$1" "$2" -compose difference -composite -separate -evaluate-sequence max -threshold 0 "$3"; }
+  for f in "$n"/t*.png; do changed "$n/t0.png" "$f" "$f.moved.png" || fail "no difference image"; done
+  convert "$n"/t*.moved.png -evaluate-sequence max -morphology Dilate Square:1 -fill white -draw "rectangle 0,105 599,314" "$n/mask.png" ||
+    fail "no mask"
+  convert -size 600x418 -depth 8 "rgb:$kesp_dir/window.rgb" "$n/window.png" || fail "canvas not read"
+  changed "$n/t0.png" "$n/window.png" "$n/differs.png" || fail "no difference image"
+  convert "$n/differs.png" \( "$n/mask.png" -negate \) -compose multiply -composite "$n/wrong.png" || fail "no comparison"
+  count() { convert "$1" -format '%[fx:int(mean*w*h+0.5)]' info:; }
+  kept=$(convert "$n/mask.png" -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
+  wrong=$(count "$n/wrong.png")
+  [ "$kept" -gt 100000 ] || fail "only $kept canvas pixels outside the water band stay still natively"
+  if [ "$wrong" != 0 ]; then
+    cp "$n/t0.png" "$kesp_out/standalone_window_native.png"
+    cp "$n/wrong.png" "$kesp_out/standalone_window_wrong.png"
+    fail "$wrong of $kept still canvas pixels outside the water band differ from the native frame (see standalone_window_wrong.png)"
+  fi
+  compared="$kept still pixels outside the water band equal to the native frame"
+fi
+echo "PASS: window ${client_w}x${client_h} on ${screen_w}x${screen_h}, lake painted ($water_colours water colours), $compared, exit 0"

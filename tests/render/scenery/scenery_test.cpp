@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "render/scenery/lake_scenery.h"
 #include "render/noise.h"
@@ -157,7 +158,7 @@ TEST(WaterScenery, WaterBandGoldenProbes) {
     const Probe probes[] = {
         {1, 0, 314, 0x040D25}, {1, 300, 280, 0x062147}, {1, 599, 260, 0x061A3A}, {1, 120, 250, 0x071535},
         {2, 0, 314, 0x0D1F34}, {2, 300, 280, 0x11263C}, {2, 599, 260, 0x13293D}, {2, 120, 250, 0x173145},
-        {3, 0, 314, 0x091F3B}, {3, 300, 280, 0x0C1D43}, {3, 599, 260, 0x0C2040}, {3, 120, 250, 0x0C3052},
+        {3, 200, 314, 0x091133}, {3, 300, 280, 0x0C1D43}, {3, 599, 260, 0x0C2040}, {3, 120, 250, 0x0C3052},
         {4, 0, 314, 0x0C1936}, {4, 300, 280, 0x16254A}, {4, 599, 260, 0x181938}, {4, 120, 250, 0x1A2446},
         {5, 0, 314, 0x0B3C4D}, {5, 300, 280, 0x09465D}, {5, 599, 260, 0x07314A}, {5, 120, 250, 0x0C5664},
     };
@@ -189,7 +190,7 @@ TEST(WaterScenery, WhatEachWaterHas) {
     // is exactly the sky step's colour there.
     for (int water : {2, 5}) {
         auto r = paintScenery(water);
-        for (int x = 0; x < 40; ++x)
+        for (int x = 100; x < 140; ++x) // clear of the trees and palms of the horizons
             for (int y = 28; y < 45; ++y)
                 ASSERT_EQ(r->frame[y][x], waterSkyColour(water, x, y)) << water << ": " << x << ", " << y;
     }
@@ -205,6 +206,26 @@ TEST(WaterScenery, SameEveryTimeWhateverCameBefore) {
         b->paintWaterScenery(water);
         EXPECT_EQ(std::memcmp(a->frame, b->frame, sizeof(a->frame)), 0) << water;
     }
+}
+
+TEST(WaterScenery, CloudBanksNeedRowsForTheirBottoms) {
+    for (auto [y0, y1] : {std::pair{80, 80}, std::pair{90, 80}, std::pair{-5, -9}}) {
+        auto r = paintScenery(2), before = paintScenery(2);
+        r->paintCloudBank(2, 30, 0xAF9FB5, 0xFFDDBE, 0.9f, y0, y1);
+        EXPECT_EQ(std::memcmp(r->frame, before->frame, sizeof(r->frame)), 0) << y0 << ".." << y1;
+    }
+    // One row is enough: every bank then sits on row y0.
+    auto r = paintScenery(2), before = paintScenery(2);
+    r->paintCloudBank(2, 30, 0x000000, 0x000000, 1.0f, 80, 81);
+    int below = 0, changed = 0;
+    for (int y = 28; y < 315; ++y)
+        for (int x = 0; x < 600; ++x)
+            if (r->frame[y][x] != before->frame[y][x]) {
+                ++changed;
+                below += y > 82; // the underline lies two rows under the bottom
+            }
+    EXPECT_GT(changed, 100);
+    EXPECT_EQ(below, 0);
 }
 
 TEST(Scenery, OnePicturePerWaterForAPerson) {
