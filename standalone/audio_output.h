@@ -1,7 +1,7 @@
 // lake::AudioOutput: the standalone program's waveOut output. Stereo 16-bit at 48000 Hz (or
 // 44100 Hz when the device refuses 48000), an auto-reset event the device signals when it
 // hands a buffer back, and the audio thread of lake::WaveRotation that renders and queues
-// the four buffers. Windows only.
+// the eight buffers. Windows only.
 #pragma once
 
 #include <windows.h>

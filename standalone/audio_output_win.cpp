@@ -2,10 +2,29 @@
 
 #include <atomic>
 
+#ifdef LAKE_TEST_HOOKS
+#include <cwchar>
+
+namespace {
+// Test builds only: KESP_TEST_STALL_MS=<ms> holds the audio thread once, after two seconds
+// of output, as a busy machine may, so a test can see whether the output recovers.
+long stallMs = 0;
+long writesBeforeStall = 375;
+} // namespace
+#endif
+
 namespace lake {
 
 // [ui thread]
 bool AudioOutput::open(Engine& engine) {
+#ifdef LAKE_TEST_HOOKS
+    wchar_t text[16] = {};
+    const DWORD n = GetEnvironmentVariableW(L"KESP_TEST_STALL_MS", text, 16);
+    if (n > 0 && n < 16) {
+        const long ms = std::wcstol(text, nullptr, 10);
+        stallMs = ms < 0 ? 0 : (ms > 1000 ? 1000 : ms);
+    }
+#endif
     event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (event == nullptr)
         return false;
@@ -72,6 +91,10 @@ void AudioOutput::waitForBuffer(unsigned milliseconds) { WaitForSingleObject(eve
 
 // [audio thread]
 bool AudioOutput::queueBuffer(int index) {
+#ifdef LAKE_TEST_HOOKS
+    if (stallMs > 0 && writesBeforeStall > 0 && --writesBeforeStall == 0)
+        Sleep(static_cast<DWORD>(stallMs));
+#endif
     return waveOutWrite(device, &headers[index], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
 }
 

@@ -54,7 +54,7 @@ void WaveRotation::run(Engine& engine, WaveDevice& device) {
     device.raiseThreadPriority();
     float left[kOutputFrames];
     float right[kOutputFrames];
-    // Nothing is queued at the start, so the first four passes fill every buffer at once.
+    // Nothing is queued at the start, so the first passes fill every buffer at once.
     int i = 0;
     while (running.load() == 1) {
         if (device.bufferQueued(i)) {

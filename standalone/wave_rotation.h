@@ -1,4 +1,4 @@
-// The audio thread of the standalone program and its four output buffers in rotation,
+// The audio thread of the standalone program and its eight output buffers in rotation,
 // written against a small device interface: waveOut in the program, a fake in tests.
 #pragma once
 
@@ -10,7 +10,11 @@ namespace lake {
 
 class Engine;
 
-inline constexpr int kOutputBuffers = 4;
+// 2048 frames queued, 42.7 ms at 48000 Hz. Wine's waveOut hands a buffer back only once it
+// has played and moves audio on in 10 ms periods; with four buffers (21.3 ms) one hold-up
+// of the audio thread left it padding every round with silence for good, which the ear
+// hears as a held note off pitch by a few percent.
+inline constexpr int kOutputBuffers = 8;
 inline constexpr int kOutputFrames = 256;     // per buffer: 5.3 ms at 48000 Hz
 inline constexpr int kOutputBufferBytes = kOutputFrames * 2 * 2; // stereo 16-bit
 // A wait for a buffer is bounded, so a stop is seen within 50 ms even without a wake.
@@ -42,7 +46,7 @@ public:
     ~WaveRotation();
 
     // Opens the device at 48000 Hz, else 44100 Hz, sets the engine to that rate, prepares
-    // the four buffers and starts the audio thread. False on any failure, a thread that
+    // the buffers and starts the audio thread. False on any failure, a thread that
     // cannot start included; what was opened stays for the device's own release. [ui thread]
     bool open(Engine& engine, WaveDevice& device);
     // Stops and joins the audio thread; harmless when none runs. [ui thread]

@@ -1,6 +1,7 @@
-// The audio output's rotation of four 256-frame buffers, driven by a fake device: the
-// opening sequence and its fallbacks, the order in which buffers are rendered and queued,
-// a refused buffer ending the thread, and a stop that is bounded without a wake.
+// The audio output's rotation of 256-frame buffers, driven by a fake device: the opening
+// sequence and its fallbacks, the order in which buffers are rendered and queued, how much
+// audio is queued at once, a refused buffer ending the thread, and a stop that is bounded
+// without a wake.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,7 +85,7 @@ public:
 
     int triedRates[4] = {};
     int triedCount = 0;
-    int preparedAt[8] = {};
+    int preparedAt[lake::kOutputBuffers] = {};
     int prepareCount = 0;
     std::int16_t* prepared[lake::kOutputBuffers] = {};
     int preparedBytes[lake::kOutputBuffers] = {};
@@ -116,7 +117,7 @@ void playWater(lake::Engine& engine) {
     engine.params[lake::ParamId::WaterY] = 0.6f;
 }
 
-TEST(WaveRotation, OpensAt48000AndRendersTheFourBuffersInTurn) {
+TEST(WaveRotation, OpensAt48000AndRendersTheBuffersInTurn) {
     lake::Engine engine;
     lake::Engine reference;
     playWater(engine);
@@ -129,37 +130,57 @@ TEST(WaveRotation, OpensAt48000AndRendersTheFourBuffersInTurn) {
     EXPECT_EQ(device->triedRates[0], 48000);
     EXPECT_EQ(rotation->sampleRate, 48000);
     EXPECT_EQ(engine.sampleRate(), 48000.0f);
-    ASSERT_EQ(device->prepareCount, 4);
+    ASSERT_EQ(device->prepareCount, lake::kOutputBuffers);
     for (int i = 0; i < lake::kOutputBuffers; ++i) {
         EXPECT_EQ(device->preparedAt[i], i);
         EXPECT_EQ(device->prepared[i], rotation->pcm[i]);
         EXPECT_EQ(device->preparedBytes[i], 1024); // 256 stereo frames of 16 bits
     }
 
-    // Nothing was queued before the thread started: all four go out at once, then each
-    // buffer follows as soon as the device hands it back.
-    device->waitForWrites(4);
-    EXPECT_EQ(device->writesSoFar(), 4);
-    const int handBacks[] = {0, 1, 2, 3, 0, 1};
-    int n = 4;
-    for (int b : handBacks) {
-        device->handBack(b);
-        device->waitForWrites(++n);
+    // Nothing was queued before the thread started: all buffers go out at once, then each
+    // buffer follows as soon as the device hands it back, in the same order.
+    constexpr int kBuffers = lake::kOutputBuffers;
+    constexpr int kWrites = 2 * kBuffers + 2;
+    device->waitForWrites(kBuffers);
+    EXPECT_EQ(device->writesSoFar(), kBuffers);
+    for (int n = kBuffers; n < kWrites; ++n) {
+        device->handBack(n % kBuffers);
+        device->waitForWrites(n + 1);
     }
     rotation->stopThread(*device);
     EXPECT_TRUE(device->priorityRaised);
 
-    const int expectedOrder[] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1};
-    ASSERT_EQ(device->writeCount, 10);
+    ASSERT_EQ(device->writeCount, kWrites);
     reference.setSampleRate(48000.0);
     float left[lake::kOutputFrames], right[lake::kOutputFrames];
     std::int16_t pcm[lake::kOutputFrames * 2];
-    for (int w = 0; w < 10; ++w) {
-        EXPECT_EQ(device->writes[w], expectedOrder[w]) << "write " << w;
+    for (int w = 0; w < kWrites; ++w) {
+        EXPECT_EQ(device->writes[w], w % kBuffers) << "write " << w;
         // Each buffer holds the next 256 frames of the engine's output.
         reference.process(left, right, lake::kOutputFrames);
         lake::convertToPcm16(left, right, pcm, lake::kOutputFrames);
         EXPECT_EQ(0, std::memcmp(pcm, device->copies[w], sizeof(pcm))) << "write " << w;
+    }
+}
+
+// Wine's waveOut moves audio to the output in 10 ms periods and hands a buffer back only
+// once it has played, so what is queued must outlast a round of notice, refill and the next
+// period: measured there, with 21.3 ms queued (four buffers) one 30 ms hold-up of the audio
+// thread left the output inserting silence into every round for good, which moves the
+// pitch of a held note by about 3 %. At least 40 ms must be queued at both rates.
+TEST(WaveRotation, QueuesAtLeastFortyMillisecondsBeforeItWaits) {
+    for (int rate : {48000, 44100}) {
+        lake::Engine engine;
+        FakeDevice device;
+        device.acceptA = rate;
+        lake::WaveRotation rotation;
+        ASSERT_TRUE(rotation.open(engine, device));
+        device.waitForWrites(lake::kOutputBuffers);
+        // Every buffer is held now: the thread waits and queues nothing more.
+        rotation.stopThread(device);
+        const double queuedMs = 1000.0 * device.writeCount * lake::kOutputFrames / rate;
+        EXPECT_GE(queuedMs, 40.0) << rate << " Hz: " << device.writeCount << " buffers of " << lake::kOutputFrames
+                                  << " frames";
     }
 }
 
@@ -210,7 +231,7 @@ TEST(WaveRotation, ARefusedBufferEndsTheAudioLoopWithoutAllocating) {
     lake::Engine engine;
     FakeDevice device;
     device.holdBuffers = false; // every buffer comes back at once: only the refusal can end the loop
-    device.failWriteAt = 5;
+    device.failWriteAt = lake::kOutputBuffers + 1;
     lake::WaveRotation rotation;
     for (int i = 0; i < lake::kOutputBuffers; ++i)
         device.prepareBuffer(i, rotation.pcm[i], lake::kOutputBufferBytes);
@@ -218,10 +239,9 @@ TEST(WaveRotation, ARefusedBufferEndsTheAudioLoopWithoutAllocating) {
     lake::test::AllocationScope allocations;
     rotation.run(engine, device); // on this thread: returns only because the write failed
     EXPECT_EQ(allocations.count(), 0u);
-    EXPECT_EQ(device.writeCount, 6);
-    const int expectedOrder[] = {0, 1, 2, 3, 0, 1};
-    for (int w = 0; w < 6; ++w)
-        EXPECT_EQ(device.writes[w], expectedOrder[w]);
+    EXPECT_EQ(device.writeCount, lake::kOutputBuffers + 2);
+    for (int w = 0; w < lake::kOutputBuffers + 2; ++w)
+        EXPECT_EQ(device.writes[w], w % lake::kOutputBuffers) << "write " << w;
     EXPECT_EQ(device.waits, 0);
 }
 
@@ -231,12 +251,12 @@ TEST(WaveRotation, StopIsBoundedWhenTheEventNeverComes) {
     device.wakeWorks = false; // as if the device never signalled
     lake::WaveRotation rotation;
     ASSERT_TRUE(rotation.open(engine, device));
-    device.waitForWrites(4);
-    // All four buffers are held: the thread waits, 50 ms at a time, and notices the stop
-    // at the end of its current wait.
+    device.waitForWrites(lake::kOutputBuffers);
+    // All buffers are held: the thread waits, 50 ms at a time, and notices the stop at the
+    // end of its current wait.
     rotation.stopThread(device);
     EXPECT_FALSE(rotation.audioThread.joinable());
-    EXPECT_EQ(device.writeCount, 4);
+    EXPECT_EQ(device.writeCount, lake::kOutputBuffers);
     EXPECT_GE(device.waits, 1);
     EXPECT_EQ(device.lastWait, 50u);
 }
