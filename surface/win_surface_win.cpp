@@ -138,7 +138,9 @@ LRESULT WinSurface::handleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_KEYUP:
         if (!standalone)
             break;
-        onComputerKey(static_cast<std::uint32_t>(wParam), message == WM_KEYDOWN);
+        // Virtual-key codes lie below 256; a posted message with anything else is no key.
+        if (wParam <= 0xFF)
+            onComputerKey(static_cast<std::uint32_t>(wParam), message == WM_KEYDOWN);
         return 0;
     case MM_MIM_DATA:
         if (!standalone)
