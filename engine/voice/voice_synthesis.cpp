@@ -1,6 +1,12 @@
 #include "engine/voice/voice_synthesis.h"
 
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LAKE_VOICE_AVX2 1
+#endif
 
 #include "engine/voice/voice.h"
 
@@ -11,8 +17,8 @@ namespace {
 // Four partials side by side; 20 partials are five of these.
 typedef float F4 __attribute__((vector_size(16)));
 constexpr int kGroups = kPartialCount / 4;
-constexpr int kLanes = kGroups * 4;
-static_assert(kPartialCount % 4 == 0);
+constexpr int kLanes = 24; // three groups of eight for the AVX2 kernel; 20..23 stay silent
+static_assert(kPartialCount % 4 == 0 && kPartialCount <= kLanes);
 
 constexpr int kChunk = 64; // samples per pass: a tick at 48 kHz, and a small stack
 
@@ -103,6 +109,79 @@ void sumPartials(PartialLanes& b, float* mid, float* side, int n) {
     }
 }
 
+#ifdef LAKE_VOICE_AVX2
+// The same bank eight partials at a time with fused multiply-adds: the three groups'
+// phasors and gains stay in registers, the rotations, steps and pans are read from the
+// bank (the lanes 20..23 rotate nothing at gain 0).
+[[gnu::target("avx2,fma")]] void sumPartialsAvx2(PartialLanes& b, float* mid, float* side, int n) {
+    __m256 re0 = _mm256_loadu_ps(b.re), re1 = _mm256_loadu_ps(b.re + 8), re2 = _mm256_loadu_ps(b.re + 16);
+    __m256 im0 = _mm256_loadu_ps(b.im), im1 = _mm256_loadu_ps(b.im + 8), im2 = _mm256_loadu_ps(b.im + 16);
+    __m256 g0 = _mm256_loadu_ps(b.gain), g1 = _mm256_loadu_ps(b.gain + 8), g2 = _mm256_loadu_ps(b.gain + 16);
+    for (int i = 0; i < n; ++i) {
+        __m256 c = _mm256_loadu_ps(b.cs), sn = _mm256_loadu_ps(b.sn);
+        __m256 nr = _mm256_fmsub_ps(re0, c, _mm256_mul_ps(im0, sn));
+        im0 = _mm256_fmadd_ps(re0, sn, _mm256_mul_ps(im0, c));
+        re0 = nr;
+        g0 = _mm256_add_ps(g0, _mm256_loadu_ps(b.step));
+        __m256 o = _mm256_mul_ps(im0, g0);
+        __m256 m = o;
+        __m256 sd = _mm256_mul_ps(o, _mm256_loadu_ps(b.pan));
+
+        c = _mm256_loadu_ps(b.cs + 8);
+        sn = _mm256_loadu_ps(b.sn + 8);
+        nr = _mm256_fmsub_ps(re1, c, _mm256_mul_ps(im1, sn));
+        im1 = _mm256_fmadd_ps(re1, sn, _mm256_mul_ps(im1, c));
+        re1 = nr;
+        g1 = _mm256_add_ps(g1, _mm256_loadu_ps(b.step + 8));
+        o = _mm256_mul_ps(im1, g1);
+        m = _mm256_add_ps(m, o);
+        sd = _mm256_fmadd_ps(o, _mm256_loadu_ps(b.pan + 8), sd);
+
+        c = _mm256_loadu_ps(b.cs + 16);
+        sn = _mm256_loadu_ps(b.sn + 16);
+        nr = _mm256_fmsub_ps(re2, c, _mm256_mul_ps(im2, sn));
+        im2 = _mm256_fmadd_ps(re2, sn, _mm256_mul_ps(im2, c));
+        re2 = nr;
+        g2 = _mm256_add_ps(g2, _mm256_loadu_ps(b.step + 16));
+        o = _mm256_mul_ps(im2, g2);
+        m = _mm256_add_ps(m, o);
+        sd = _mm256_fmadd_ps(o, _mm256_loadu_ps(b.pan + 16), sd);
+
+        // Eight lanes to one: (0+4, 1+5, 2+6, 3+7), then pairs.
+        __m128 m4 = _mm_add_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1));
+        __m128 s4 = _mm_add_ps(_mm256_castps256_ps128(sd), _mm256_extractf128_ps(sd, 1));
+        __m128 h = _mm_hadd_ps(m4, s4);
+        h = _mm_hadd_ps(h, h);
+        mid[i] = _mm_cvtss_f32(h);
+        side[i] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, 1));
+    }
+    _mm256_storeu_ps(b.re, re0);
+    _mm256_storeu_ps(b.re + 8, re1);
+    _mm256_storeu_ps(b.re + 16, re2);
+    _mm256_storeu_ps(b.im, im0);
+    _mm256_storeu_ps(b.im + 8, im1);
+    _mm256_storeu_ps(b.im + 16, im2);
+    _mm256_storeu_ps(b.gain, g0);
+    _mm256_storeu_ps(b.gain + 8, g1);
+    _mm256_storeu_ps(b.gain + 16, g2);
+}
+
+bool cpuHasAvx2Fma() {
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return yes;
+}
+#endif
+
+// The kernel chosen once: AVX2 + FMA where the processor has them.
+VoiceKernel chooseKernel() {
+#ifdef LAKE_VOICE_AVX2
+    if (cpuHasAvx2Fma())
+        return VoiceKernel::Avx2;
+#endif
+    return VoiceKernel::Sse2;
+}
+std::atomic<VoiceKernel> gKernel{chooseKernel()};
+
 // The recursive stages after the sources, kept in registers for a chunk.
 struct StageState {
     float dampS0, dampS1, dampCoef, dampMix;
@@ -174,9 +253,35 @@ inline void stage(StageState& st, const float* midIn, const float* sideIn, float
 
 } // namespace
 
+bool voiceKernelAvailable(VoiceKernel k) {
+#ifdef LAKE_VOICE_AVX2
+    if (k == VoiceKernel::Avx2)
+        return cpuHasAvx2Fma();
+#endif
+    return k == VoiceKernel::Sse2;
+}
+
+VoiceKernel voiceKernel() { return gKernel.load(std::memory_order_relaxed); }
+
+bool setVoiceKernel(VoiceKernel k) {
+    if (!voiceKernelAvailable(k))
+        return false;
+    gKernel.store(k, std::memory_order_relaxed);
+    return true;
+}
+
 void renderVoice(Voice& v, float* left, float* right, int len) {
     PartialLanes bank;
-    for (int j = 0; j < kLanes; ++j) {
+    for (int j = kPartialCount; j < kLanes; ++j) {
+        bank.re[j] = 1.0f;
+        bank.im[j] = 0.0f;
+        bank.cs[j] = 1.0f;
+        bank.sn[j] = 0.0f;
+        bank.gain[j] = 0.0f;
+        bank.step[j] = 0.0f;
+        bank.pan[j] = 0.0f;
+    }
+    for (int j = 0; j < kPartialCount; ++j) {
         const Partial& p = v.partials[j];
         bank.re[j] = p.re;
         bank.im[j] = p.im;
@@ -186,6 +291,8 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
         bank.step[j] = p.gainStep;
         bank.pan[j] = p.pan;
     }
+
+    [[maybe_unused]] const bool avx2 = voiceKernel() == VoiceKernel::Avx2;
 
     // Scalar state in a local copy: the output buffers could otherwise alias it.
     const bool layers = v.layers.anyActive != 0;
@@ -219,7 +326,12 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
         float mid[kChunk], side[kChunk];
 
         // 1. Partials.
-        sumPartials(bank, mid, side, n);
+#ifdef LAKE_VOICE_AVX2
+        if (avx2)
+            sumPartialsAvx2(bank, mid, side, n);
+        else
+#endif
+            sumPartials(bank, mid, side, n);
 
         // 2. Water layers.
         if (layers)

@@ -19,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "engine/presets.h"
+#include "engine/voice/voice_synthesis.h"
 #include "tests/engine/reference/preset_reference.h"
 
 namespace lake {
@@ -38,6 +39,34 @@ TEST(PresetReference, EveryPresetSoundsAsRecorded) {
         EXPECT_LT(c.windowDb, -60.0) << "window difference";
         EXPECT_LT(c.envelopeDb, -60.0) << "block-RMS difference";
     }
+}
+
+// The partial bank's SSE2 and AVX2 + FMA kernels: each sounds as recorded, and the two
+// whole takes agree with each other within the same bound.
+TEST(PresetReference, BothVoiceKernelsSoundAsRecorded) {
+    if (!voiceKernelAvailable(VoiceKernel::Avx2))
+        GTEST_SKIP() << "no AVX2 + FMA on this processor";
+    ReferenceFile ref;
+    ASSERT_TRUE(readReference(referencePath(), ref));
+    ASSERT_EQ(ref.presets.size(), static_cast<std::size_t>(kPresetCount));
+    const VoiceKernel best = voiceKernel();
+    for (int preset = 0; preset < kPresetCount; ++preset) {
+        SCOPED_TRACE(std::string("preset ") + std::to_string(preset) + " " + presetName(preset));
+        ASSERT_TRUE(setVoiceKernel(VoiceKernel::Sse2));
+        const ReferenceTake sse = renderReferenceTake(preset);
+        ASSERT_TRUE(setVoiceKernel(VoiceKernel::Avx2));
+        const ReferenceTake avx = renderReferenceTake(preset);
+        EXPECT_LT(compareWithReference(sse, ref.presets[preset]).windowDb, -60.0) << "SSE2";
+        EXPECT_LT(compareWithReference(avx, ref.presets[preset]).windowDb, -60.0) << "AVX2";
+        double s2 = 0.0, d2 = 0.0;
+        for (int i = 0; i < kRefFrames; ++i) {
+            s2 += double(sse.left[i]) * sse.left[i] + double(sse.right[i]) * sse.right[i];
+            d2 += (double(avx.left[i]) - sse.left[i]) * (double(avx.left[i]) - sse.left[i]) +
+                  (double(avx.right[i]) - sse.right[i]) * (double(avx.right[i]) - sse.right[i]);
+        }
+        EXPECT_LT(dbRatio(std::sqrt(d2), std::sqrt(s2)), -60.0) << "SSE2 against AVX2";
+    }
+    setVoiceKernel(best);
 }
 
 // Sanity of the measure itself: a take compared with its own recording is far below the
