@@ -172,6 +172,70 @@ bool cpuHasAvx2Fma() {
 }
 #endif
 
+// One sample of the bank straight on the voice's partials, for slices of a frame or two
+// where gathering the bank into lanes would cost more than the sample. The operations and
+// the order of the sums are exactly those of the lane kernel of the same build, so a
+// sample comes out the same to the bit whatever the slice length.
+[[gnu::always_inline]] inline float rotateAndGain(Partial& q) {
+    const float nr = q.re * q.cos - q.im * q.sin;
+    const float ni = q.re * q.sin + q.im * q.cos;
+    q.re = nr;
+    q.im = ni;
+    q.gain += q.gainStep;
+    return ni * q.gain;
+}
+
+void samplePartialsSse2(Partial* q, float& mid, float& side) {
+    float lo[4], hi[4], slo[4], shi[4];
+    for (int l = 0; l < 4; ++l) {
+        float o[kPartialCount / 4];
+        for (int k = 0; k < kPartialCount / 4; ++k)
+            o[k] = rotateAndGain(q[4 * k + l]);
+        // groups 0, 2, 4 into the low half, 1, 3 into the high half, as sumGroups
+        // (the sums start from +0 as the lanes do, so even the sign of a zero agrees)
+        lo[l] = ((0.0f + o[0]) + o[2]) + o[4];
+        hi[l] = (0.0f + o[1]) + o[3];
+        slo[l] = ((0.0f + o[0] * q[l].pan) + o[2] * q[8 + l].pan) + o[4] * q[16 + l].pan;
+        shi[l] = (0.0f + o[1] * q[4 + l].pan) + o[3] * q[12 + l].pan;
+    }
+    const float m[4] = {lo[0] + hi[0], lo[1] + hi[1], lo[2] + hi[2], lo[3] + hi[3]};
+    const float sd[4] = {slo[0] + shi[0], slo[1] + shi[1], slo[2] + shi[2], slo[3] + shi[3]};
+    mid = (m[0] + m[1]) + (m[2] + m[3]);
+    side = (sd[0] + sd[1]) + (sd[2] + sd[3]);
+}
+
+#ifdef LAKE_VOICE_AVX2
+[[gnu::target("avx2,fma")]] void samplePartialsAvx2(Partial* q, float& mid, float& side) {
+    float m[8], sd[8];
+    for (int l = 0; l < 8; ++l) {
+        float o[3] = {0.0f, 0.0f, 0.0f};
+        float pan[3] = {0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 3; ++k) {
+            const int j = 8 * k + l;
+            if (j >= kPartialCount)
+                continue; // a silent lane: o = 0 x 0
+            Partial& p = q[j];
+            const float nr = __builtin_fmaf(p.re, p.cos, -(p.im * p.sin));
+            const float ni = __builtin_fmaf(p.re, p.sin, p.im * p.cos);
+            p.re = nr;
+            p.im = ni;
+            p.gain += p.gainStep;
+            o[k] = ni * p.gain;
+            pan[k] = p.pan;
+        }
+        m[l] = (o[0] + o[1]) + o[2];
+        sd[l] = __builtin_fmaf(o[2], pan[2], __builtin_fmaf(o[1], pan[1], o[0] * pan[0]));
+    }
+    const float m4[4] = {m[0] + m[4], m[1] + m[5], m[2] + m[6], m[3] + m[7]};
+    const float s4[4] = {sd[0] + sd[4], sd[1] + sd[5], sd[2] + sd[6], sd[3] + sd[7]};
+    mid = (m4[0] + m4[1]) + (m4[2] + m4[3]);
+    side = (s4[0] + s4[1]) + (s4[2] + s4[3]);
+}
+#endif
+
+// Slices up to this length skip the lanes.
+constexpr int kShortSlice = 2;
+
 // The kernel chosen once: AVX2 + FMA where the processor has them.
 VoiceKernel chooseKernel() {
 #ifdef LAKE_VOICE_AVX2
@@ -271,8 +335,9 @@ bool setVoiceKernel(VoiceKernel k) {
 }
 
 void renderVoice(Voice& v, float* left, float* right, int len) {
+    const bool shortSlice = len <= kShortSlice;
     PartialLanes bank;
-    for (int j = kPartialCount; j < kLanes; ++j) {
+    for (int j = kPartialCount; j < kLanes && !shortSlice; ++j) {
         bank.re[j] = 1.0f;
         bank.im[j] = 0.0f;
         bank.cs[j] = 1.0f;
@@ -281,7 +346,7 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
         bank.step[j] = 0.0f;
         bank.pan[j] = 0.0f;
     }
-    for (int j = 0; j < kPartialCount; ++j) {
+    for (int j = 0; j < kPartialCount && !shortSlice; ++j) {
         const Partial& p = v.partials[j];
         bank.re[j] = p.re;
         bank.im[j] = p.im;
@@ -326,12 +391,22 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
         float mid[kChunk], side[kChunk];
 
         // 1. Partials.
+        if (shortSlice) {
+            for (int i = 0; i < n; ++i)
 #ifdef LAKE_VOICE_AVX2
-        if (avx2)
-            sumPartialsAvx2(bank, mid, side, n);
-        else
+                if (avx2)
+                    samplePartialsAvx2(v.partials, mid[i], side[i]);
+                else
 #endif
-            sumPartials(bank, mid, side, n);
+                    samplePartialsSse2(v.partials, mid[i], side[i]);
+        } else {
+#ifdef LAKE_VOICE_AVX2
+            if (avx2)
+                sumPartialsAvx2(bank, mid, side, n);
+            else
+#endif
+                sumPartials(bank, mid, side, n);
+        }
 
         // 2. Water layers.
         if (layers)
@@ -349,7 +424,7 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
             stage<false>(st, mid, side, left + start, right + start, n);
     }
 
-    for (int j = 0; j < kPartialCount; ++j) {
+    for (int j = 0; j < kPartialCount && !shortSlice; ++j) {
         Partial& p = v.partials[j];
         p.re = bank.re[j];
         p.im = bank.im[j];
