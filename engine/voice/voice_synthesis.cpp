@@ -410,8 +410,7 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
 
         // 2. Water layers.
         if (layers)
-            for (int i = 0; i < n; ++i)
-                v.layers.process(mid[i], side[i]);
+            v.layers.processBlock(mid, side, n);
 
         // 3. Paper Radio, until its tape is gone and its fade has ended.
         for (int i = 0; i < n && v.radio.sounding(); ++i)
