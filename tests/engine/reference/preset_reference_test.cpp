@@ -27,37 +27,31 @@ namespace {
 
 std::string referencePath() { return std::string(LAKE_SOURCE_DIR) + "/tests/engine/reference/presets.ref"; }
 
-TEST(PresetReference, EveryPresetSoundsAsRecorded) {
+// Each preset with every kernel of the partial bank the processor has (SSE2, and AVX2 +
+// FMA where present): each take sounds as recorded, and the two kernels' whole takes agree
+// with each other within the same bound.
+TEST(PresetReference, EveryPresetSoundsAsRecordedWithEveryKernel) {
     ReferenceFile ref;
     ASSERT_TRUE(readReference(referencePath(), ref)) << "cannot read " << referencePath();
     ASSERT_EQ(ref.presets.size(), static_cast<std::size_t>(kPresetCount));
-    for (int preset = 0; preset < kPresetCount; ++preset) {
-        SCOPED_TRACE(std::string("preset ") + std::to_string(preset) + " " + presetName(preset));
-        const ReferenceTake take = renderReferenceTake(preset);
-        const ReferenceComparison c = compareWithReference(take, ref.presets[preset]);
-        EXPECT_GT(c.referenceRms, 1e-4) << "the recording is silent";
-        EXPECT_LT(c.windowDb, -60.0) << "window difference";
-        EXPECT_LT(c.envelopeDb, -60.0) << "block-RMS difference";
-    }
-}
-
-// The partial bank's SSE2 and AVX2 + FMA kernels: each sounds as recorded, and the two
-// whole takes agree with each other within the same bound.
-TEST(PresetReference, BothVoiceKernelsSoundAsRecorded) {
-    if (!voiceKernelAvailable(VoiceKernel::Avx2))
-        GTEST_SKIP() << "no AVX2 + FMA on this processor";
-    ReferenceFile ref;
-    ASSERT_TRUE(readReference(referencePath(), ref));
-    ASSERT_EQ(ref.presets.size(), static_cast<std::size_t>(kPresetCount));
     const VoiceKernel best = voiceKernel();
+    const bool avx2 = voiceKernelAvailable(VoiceKernel::Avx2);
     for (int preset = 0; preset < kPresetCount; ++preset) {
         SCOPED_TRACE(std::string("preset ") + std::to_string(preset) + " " + presetName(preset));
-        ASSERT_TRUE(setVoiceKernel(VoiceKernel::Sse2));
-        const ReferenceTake sse = renderReferenceTake(preset);
-        ASSERT_TRUE(setVoiceKernel(VoiceKernel::Avx2));
-        const ReferenceTake avx = renderReferenceTake(preset);
-        EXPECT_LT(compareWithReference(sse, ref.presets[preset]).windowDb, -60.0) << "SSE2";
-        EXPECT_LT(compareWithReference(avx, ref.presets[preset]).windowDb, -60.0) << "AVX2";
+        ReferenceTake takes[2];
+        for (int k = 0; k < (avx2 ? 2 : 1); ++k) {
+            SCOPED_TRACE(k == 0 ? "SSE2" : "AVX2");
+            ASSERT_TRUE(setVoiceKernel(k == 0 ? VoiceKernel::Sse2 : VoiceKernel::Avx2));
+            takes[k] = renderReferenceTake(preset);
+            const ReferenceComparison c = compareWithReference(takes[k], ref.presets[preset]);
+            EXPECT_GT(c.referenceRms, 1e-4) << "the recording is silent";
+            EXPECT_LT(c.windowDb, -60.0) << "window difference";
+            EXPECT_LT(c.envelopeDb, -60.0) << "block-RMS difference";
+        }
+        if (!avx2)
+            continue;
+        const ReferenceTake& sse = takes[0];
+        const ReferenceTake& avx = takes[1];
         double s2 = 0.0, d2 = 0.0;
         for (int i = 0; i < kRefFrames; ++i) {
             s2 += double(sse.left[i]) * sse.left[i] + double(sse.right[i]) * sse.right[i];
