@@ -167,7 +167,9 @@ void sumPartials(PartialLanes& b, float* mid, float* side, int n) {
 }
 
 bool cpuHasAvx2Fma() {
-    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    // The choice is made during static initialisation, perhaps before the run-time's own
+    // processor probe: probe first.
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
     return yes;
 }
 #endif
