@@ -13,9 +13,22 @@ namespace lake {
 void Engine::setHostTransport(double bpm, double ppqPosition, bool playing, bool positionValid) {
     EngineCore& c = *core;
     Transport& t = c.transport;
+    const bool ranAtHostTempo = t.hostTempo > 0.0;
     t.hostTempo = (std::isfinite(bpm) && bpm >= 30.0 && bpm <= 360.0) ? bpm : 0.0;
     bool usable = playing && positionValid && std::isfinite(ppqPosition);
-    bool jumped = usable && (t.positionValid == 0 || std::fabs(ppqPosition - t.songPosition) > kJumpTolerance);
+    bool jumped = false;
+    if (usable && t.positionValid == 0) {
+        jumped = true;
+    } else if (usable) {
+        // Our clock ran at the host's tempo since the last block and says where the host
+        // should be; otherwise the host's own timeline does, and a position whose advance
+        // is not known yet is taken as it comes.
+        double expected = t.songPosition;
+        bool judged = ranAtHostTempo || t.host.predict(static_cast<double>(c.sampleRate), expected);
+        jumped = judged && std::fabs(ppqPosition - expected) > kJumpTolerance;
+    }
+    if (usable)
+        t.host.take(ppqPosition, bpm, t.positionValid != 0, jumped);
     if (!playing) {
         // Stopped: the position, the preview and sounding path notes stay as they are.
         t.positionValid = 0;
