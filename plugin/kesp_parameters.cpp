@@ -89,14 +89,16 @@ tresult PLUGIN_API KESP::getParamStringByValue(ParamID id, ParamValue valueNorma
 }
 
 ParamValue PLUGIN_API KESP::getParamNormalized(ParamID id) {
-    return isHostParam(id) ? static_cast<ParamValue>(engine.params[static_cast<int>(id)]) : 0.0;
+    return isHostParam(id) ? static_cast<ParamValue>(loadShared(engine.params, static_cast<int>(id))) : 0.0;
 }
 
 tresult PLUGIN_API KESP::setParamNormalized(ParamID id, ParamValue value) {
     if (!std::isfinite(value) || !isHostParam(id))
         return kInvalidArgument;
     // Clamped in double first: a finite value beyond the float range stays defined.
-    engine.params[static_cast<int>(id)] = value < 0.0 ? 0.0f : (value > 1.0 ? 1.0f : static_cast<float>(value));
+    // -0 is stored as 0, as every writer stores it.
+    storeShared(engine.params, static_cast<int>(id),
+                !(value > 0.0) ? 0.0f : (value > 1.0 ? 1.0f : static_cast<float>(value)));
     return SingleComponentEffect::setParamNormalized(id, value);
 }
 

@@ -36,8 +36,7 @@ void SurfaceLogic::setParameter(std::uint32_t id, float x) {
     // request never reaches the block or the host.
     if (engine == nullptr || id >= static_cast<std::uint32_t>(kParamCount) || !std::isfinite(x))
         return;
-    float& slot = engine->params[static_cast<int>(id)];
-    if (slot == x)
+    if (loadShared(engine->params, static_cast<int>(id)) == x)
         return;
     if (sink != nullptr && isHostParamId(id)) {
         sink->beginParamEdit(id);
@@ -45,7 +44,7 @@ void SurfaceLogic::setParameter(std::uint32_t id, float x) {
         sink->endParamEdit(id);
         return;
     }
-    slot = clamp01(x);
+    storeShared(engine->params, static_cast<int>(id), clamp01(x));
     if (sink != nullptr)
         sink->markStateDirty();
 }
@@ -57,7 +56,7 @@ void SurfaceLogic::performParameter(std::uint32_t id, float x) {
     if (sink != nullptr && isHostParamId(id))
         sink->performParamEdit(id, clamp01(x));
     else
-        engine->params[static_cast<int>(id)] = clamp01(x);
+        storeShared(engine->params, static_cast<int>(id), clamp01(x));
 }
 
 // [ui thread]

@@ -39,8 +39,10 @@ void Engine::setHostTransport(double bpm, double ppqPosition, bool playing, bool
     if (restart) {
         // A start or a jump stops every path note at once; the next render begins with a
         // control tick that picks the paths up at the new place.
+        Params p;
+        loadAudioBlock(p, params);
         if (t.mainPath.step >= 0) {
-            pathNoteOff(c, VoiceId::MainPathVoice, params);
+            pathNoteOff(c, VoiceId::MainPathVoice, p);
             t.mainPath.note = -1;
             t.mainPath.step = -1;
             t.mainPath.gateSeconds = 0.0f;
@@ -49,7 +51,7 @@ void Engine::setHostTransport(double bpm, double ppqPosition, bool playing, bool
         for (int k = 0; k < kPathBlocks; ++k) {
             PathSequencer& s = t.objectPaths[k];
             if (s.step >= 0) {
-                pathNoteOff(c, targetPathVoiceId(k + 1), params);
+                pathNoteOff(c, targetPathVoiceId(k + 1), p);
                 s.step = -1;
                 s.note = -1;
             }
