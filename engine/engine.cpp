@@ -56,6 +56,10 @@ void Engine::reset() {
     // The request is taken before the state is rebuilt, so a request raised while this
     // runs (or a full ring) survives until the next block.
     resetRequest.exchange(0);
+    resetState();
+}
+
+void Engine::resetState() {
     Params p;
     loadAudioBlock(p, params);
     core->reset(p);
@@ -92,8 +96,10 @@ void Engine::postEvent(const NoteEvent& event) {
 }
 
 void Engine::process(float* left, float* right, int frames) {
+    // The request is taken here, once: one raised while the reset runs stays for the
+    // next block.
     if (resetRequest.exchange(0) & 1)
-        reset();
+        resetState();
 
     std::uint32_t w = writeIndex.load();
     std::uint32_t r = readIndex.load();
