@@ -107,7 +107,9 @@ void SurfaceLogic::closeTools() {
 
 // [ui thread]
 void SurfaceLogic::effectiveParams(Params& out) {
-    applyPathPositions(out, engine->params, engine->acquireSnapshot());
+    Params block;
+    loadSharedBlock(block, engine->params); // the plug-in's audio thread writes host points
+    applyPathPositions(out, block, engine->acquireSnapshot());
 }
 
 float SurfaceLogic::animationSeconds() const {
@@ -123,7 +125,8 @@ void SurfaceLogic::renderCanvas() {
         ui.tapeName = tape->name;
     else
         ui.tapeName.clear();
-    const Params block = engine->params;
+    Params block;
+    loadSharedBlock(block, engine->params);
     const Snapshot& snapshot = engine->acquireSnapshot();
     renderer->renderFrame(block.values, snapshot, ui, animationSeconds());
 }
