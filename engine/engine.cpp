@@ -56,7 +56,12 @@ void Engine::reset() {
     // The request is taken before the state is rebuilt, so a request raised while this
     // runs (or a full ring) survives until the next block.
     resetRequest.exchange(0);
-    Params p = params;
+    resetState();
+}
+
+void Engine::resetState() {
+    Params p;
+    loadAudioBlock(p, params);
     core->reset(p);
     readIndex.exchange(writeIndex.load());
     snapshots[snapshotWrite].clear();
@@ -65,12 +70,12 @@ void Engine::reset() {
 
 void Engine::requestReset() {
     loopPreviewRequest.exchange(-1);
-    params[ParamId::Expression] = 1.0f;
-    params[ParamId::PathMode] = 0.0f;
+    storeShared(params, ParamId::Expression, 1.0f);
+    storeShared(params, ParamId::PathMode, 0.0f);
     for (int t = 1; t <= kPathBlocks; ++t)
-        params[pathBlockIndex(t) + BlockMode] = 0.0f;
-    params[ParamId::PlayWater] = 0.0f;
-    params[ParamId::Hold] = 0.0f;
+        storeShared(params, pathBlockIndex(t) + BlockMode, 0.0f);
+    storeShared(params, ParamId::PlayWater, 0.0f);
+    storeShared(params, ParamId::Hold, 0.0f);
     resetRequest.exchange(1);
 }
 
@@ -91,8 +96,10 @@ void Engine::postEvent(const NoteEvent& event) {
 }
 
 void Engine::process(float* left, float* right, int frames) {
+    // The request is taken here, once: one raised while the reset runs stays for the
+    // next block.
     if (resetRequest.exchange(0) & 1)
-        reset();
+        resetState();
 
     std::uint32_t w = writeIndex.load();
     std::uint32_t r = readIndex.load();
@@ -107,9 +114,13 @@ void Engine::process(float* left, float* right, int frames) {
     }
     readIndex.exchange(w);
 
+    // The block copy, taken once here: the audio thread's only read of the shared block
+    // in a block.
+    Params block;
+    loadAudioBlock(block, params);
     // Also with no frames: the block-start work (tape, loop preview, voice mode, pointer
     // voice) still happens; render writes no sample then.
-    core->render(*this, left, right, frames);
+    core->render(*this, block, left, right, frames);
 }
 
 void Engine::publishSnapshot() {

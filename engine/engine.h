@@ -67,6 +67,10 @@ public:
     std::int32_t snapshotWrite = 0;
     std::int32_t snapshotRead = 2;
     std::atomic<std::int32_t> snapshotShared{1};
+
+private:
+    // reset() without taking the request (process has taken it already).
+    void resetState();
 };
 
 } // namespace lake

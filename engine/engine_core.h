@@ -33,7 +33,8 @@ struct EngineCore {
     void reset(const Params& p);
 
     // The block: control ticks on their own grid, voices, drops and the master chain.
-    void render(Engine& engine, float* left, float* right, int frames); // [audio thread]
+    // block: the block copy of the parameters (lake::loadAudioBlock). [audio thread]
+    void render(Engine& engine, const Params& block, float* left, float* right, int frames);
 
     // Notes and voices.
     Voice* startVoice(int note, float velocity, int id, const Params& p, int channel,

@@ -16,7 +16,8 @@ void Engine::noteOn(int note, float velocity, int id, int channel) {
         return;
     }
     // One copy, so an edit from the UI cannot change the decisions half-way.
-    const Params p = params;
+    Params p;
+    loadAudioBlock(p, params);
     EngineCore& c = *core;
     c.syncVoiceMode(p);
     c.voicing.heldNotes.push(note, id, channel, velocity);
@@ -31,7 +32,8 @@ void Engine::noteOn(int note, float velocity, int id, int channel) {
 }
 
 void Engine::noteOff(int note, int id, int channel) {
-    const Params p = params;
+    Params p;
+    loadAudioBlock(p, params);
     EngineCore& c = *core;
     c.syncVoiceMode(p);
     HeldNotes& h = c.voicing.heldNotes;

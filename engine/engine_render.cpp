@@ -82,7 +82,7 @@ void tickVoiceRadio(EngineCore& core, Voice& v, const VoiceTickValues& t, const 
                       v.phase, v.pan, core.transport.songPosition);
 }
 
-void EngineCore::render(Engine& engine, float* left, float* right, int frames) {
+void EngineCore::render(Engine& engine, const Params& block, float* left, float* right, int frames) {
     DenormalGuard denormals;
 
     // Block start.
@@ -90,9 +90,7 @@ void EngineCore::render(Engine& engine, float* left, float* right, int frames) {
     takeHandedOverTape(*this);
     // 2. The loop-preview request.
     transport.takeLoopPreviewRequest(engine.loopPreviewRequest.exchange(0));
-    // 3. The block copy and the working copy of the parameters.
-    Params block;
-    std::memcpy(block.values, engine.params.values, sizeof block.values);
+    // 3. The working copy of the parameters, from the block copy the engine took.
     Params work;
     std::memcpy(work.values, block.values, sizeof work.values);
     // 4. The voice mode.

@@ -1,5 +1,9 @@
 #include "engine/params.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace lake {
 
 namespace {
@@ -16,6 +20,29 @@ void keepLoopOnlyInStream(Params& p, int index, StateFormat format) {
         p[index] = 0.0f;
 }
 } // namespace
+
+void loadSharedBlock(Params& out, const Params& shared) {
+    for (int i = 0; i < kParamCount; ++i)
+        out.values[i] = loadShared(shared, i);
+}
+
+void loadAudioBlock(Params& out, const Params& shared) {
+#if defined(__SSE__)
+    // Four values at a time: max(v, 0) gives 0 for NaN (and for -0), then min(v, 1); the
+    // same as clamp01, without a branch per value.
+    static_assert(kParamCount % 4 == 0);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (int i = 0; i < kParamCount; i += 4) {
+        const __m128 v = _mm_setr_ps(loadShared(shared, i), loadShared(shared, i + 1), loadShared(shared, i + 2),
+                                     loadShared(shared, i + 3));
+        _mm_storeu_ps(out.values + i, _mm_min_ps(_mm_max_ps(v, zero), one));
+    }
+#else
+    for (int i = 0; i < kParamCount; ++i)
+        out.values[i] = clamp01(loadShared(shared, i));
+#endif
+}
 
 void applyTransientRuleForSave(Params& p, StateFormat format) {
     p[ParamId::PlayWater] = 0.0f;

@@ -2,6 +2,7 @@
 // The index of a value is also its VST 3 parameter id.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -138,11 +139,27 @@ inline float encodeList(int choice, int steps) {
     return steps > 0 ? static_cast<float>(choice) / static_cast<float>(steps) : 0.0f;
 }
 
+// The engine's block is written by the UI and host side while the audio thread copies
+// it, so every access to it from those threads is a relaxed atomic one (on x86-64 the
+// same plain moves). Other blocks (copies, presets) may use them too.
+inline void storeShared(Params& p, int index, float value) {
+    std::atomic_ref<float>(p.values[index]).store(value, std::memory_order_relaxed);
+}
+inline float loadShared(const Params& p, int index) {
+    return std::atomic_ref<float>(const_cast<float&>(p.values[index])).load(std::memory_order_relaxed);
+}
+// A copy of a shared block as it stands.
+void loadSharedBlock(Params& out, const Params& shared);
+// The copy the audio thread works from: every value clamped into 0..1 as clamp01 does
+// (NaN and -0 as 0), so no writer's mistake can reach the sound engine out of range;
+// what writers store (clamp01 of a finite value) passes bit for bit.
+void loadAudioBlock(Params& out, const Params& shared);
+
 // Writers store values clamped into 0..1 and drop values that are not finite.
 inline void storeParam(Params& p, int index, float value) {
     if (index < 0 || index >= kParamCount || !std::isfinite(value))
         return;
-    p[index] = clamp01(value);
+    storeShared(p, index, clamp01(value));
 }
 
 // Base index of the 100-value block of path target t = 1..10, or -1 for any other target.

@@ -40,7 +40,7 @@ template <class EngineT>
 void applyPoint(EngineT& engine, ParamID id, ParamValue value) {
     if (id >= static_cast<ParamID>(kParamCount) || !std::isfinite(value))
         return;
-    engine.params[static_cast<int>(id)] = value < 0.0 ? 0.0f : (value > 1.0 ? 1.0f : static_cast<float>(value));
+    storeShared(engine.params, static_cast<int>(id), !(value > 0.0) ? 0.0f : (value > 1.0 ? 1.0f : static_cast<float>(value)));
 }
 
 template <class EngineT>

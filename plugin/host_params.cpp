@@ -150,8 +150,10 @@ bool formatHostValue(int id, double v, char (&text)[128]) {
     case ParamId::Tempo:
         std::snprintf(text, sizeof text, "%d", truncToInt(120.0 * v + 60.0 + 0.5));
         return true;
-    case ParamId::Drops: case ParamId::FxOn: case ParamId::FxBypass: case ParamId::FxPath:
-    case ParamId::RadioOn: case ParamId::RadioPath:
+    // Every switch reads as the engine reads it: on from one half.
+    case ParamId::PlayWater: case ParamId::Hold: case ParamId::Bypass: case ParamId::EchoOn:
+    case ParamId::Reverse: case ParamId::PathOn: case ParamId::Drops: case ParamId::FxOn:
+    case ParamId::FxBypass: case ParamId::FxPath: case ParamId::RadioOn: case ParamId::RadioPath:
         std::snprintf(text, sizeof text, "%s", v >= 0.5 ? "On" : "Off");
         return true;
     default:

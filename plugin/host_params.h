@@ -23,7 +23,7 @@ int hostParamStepCount(int id);
 void hostParamTitle(int id, char (&title)[64]);
 
 // The value text of the ids that have texts of their own (lists by name, Preset by preset
-// name, Radio tune, Glide time, Feedback, Tempo and six of the switches). False for any
+// name, Radio tune, Glide time, Feedback, Tempo and the switches). False for any
 // other id or a value that is not finite; the generic parameter text applies then.
 bool formatHostValue(int id, double value, char (&text)[128]);
 

@@ -19,11 +19,13 @@ struct PlainRange {
     const char16* units;
 };
 
-PlainRange plainRangeOf(HostParamKind kind) {
+PlainRange plainRangeOf(int id, HostParamKind kind) {
     switch (kind) {
     case HostParamKind::Feedback: return {0.0, 88.0, u"%"};
     case HostParamKind::Tempo: return {60.0, 180.0, u"BPM"};
-    default: return {0.0, 100.0, u"%"};
+    default:
+        // Glide time's text ("180 ms") carries its unit: a host would show "180 ms %".
+        return {0.0, 100.0, id == ParamId::GlideTime ? u"" : u"%"};
     }
 }
 
@@ -58,7 +60,7 @@ tresult PLUGIN_API KESP::initialize(FUnknown* context) {
             if (kind == HostParamKind::Stepped) {
                 parameters.addParameter(title, nullptr, hostParamStepCount(id), value, flagsOf(id), id, kRootUnitId);
             } else {
-                const PlainRange r = plainRangeOf(kind);
+                const PlainRange r = plainRangeOf(id, kind);
                 auto p = std::make_unique<RangeParameter>(title, static_cast<ParamID>(id), r.units, r.min, r.max,
                                                           value * (r.max - r.min) + r.min, 0, flagsOf(id),
                                                           kRootUnitId);
@@ -89,21 +91,21 @@ tresult PLUGIN_API KESP::getParamStringByValue(ParamID id, ParamValue valueNorma
 }
 
 ParamValue PLUGIN_API KESP::getParamNormalized(ParamID id) {
-    return isHostParam(id) ? static_cast<ParamValue>(engine.params[static_cast<int>(id)]) : 0.0;
+    return isHostParam(id) ? static_cast<ParamValue>(loadShared(engine.params, static_cast<int>(id))) : 0.0;
 }
 
 tresult PLUGIN_API KESP::setParamNormalized(ParamID id, ParamValue value) {
     if (!std::isfinite(value) || !isHostParam(id))
         return kInvalidArgument;
     // Clamped in double first: a finite value beyond the float range stays defined.
-    engine.params[static_cast<int>(id)] = value < 0.0 ? 0.0f : (value > 1.0 ? 1.0f : static_cast<float>(value));
+    // -0 is stored as 0, as every writer stores it.
+    storeShared(engine.params, static_cast<int>(id),
+                !(value > 0.0) ? 0.0f : (value > 1.0 ? 1.0f : static_cast<float>(value)));
     return SingleComponentEffect::setParamNormalized(id, value);
 }
 
 tresult PLUGIN_API KESP::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
                                                      ParamID& id) {
-    if (busIndex < 0)
-        return kInvalidArgument;
     if (busIndex != 0 || static_cast<uint16>(channel) >= 16)
         return kResultFalse;
     switch (midiControllerNumber) {

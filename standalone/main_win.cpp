@@ -116,6 +116,7 @@ int runProgram(lake::Engine& engine) {
     std::vector<std::uint8_t> readBuffer(kStateBufferBytes);
     restoreState(engine, readBuffer);
 
+    std::vector<std::uint8_t> blob; // declared before the surface: freed after it is destroyed
     lake::WinSurface surface;
     const lake::ClientSize size = lake::standaloneClientSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     if (!surface.create(&engine, nullptr, nullptr, size.width, size.height))
@@ -152,7 +153,7 @@ int runProgram(lake::Engine& engine) {
     }
     // Saved while the audio thread still runs: saving only reads the block and takes the
     // tape under the engine's tape lock.
-    const std::vector<std::uint8_t> blob = lake::saveStandaloneState(engine);
+    blob = lake::saveStandaloneState(engine);
     std::vector<std::uint8_t>().swap(readBuffer);
     writeState(blob);
     audio.close();
@@ -160,7 +161,7 @@ int runProgram(lake::Engine& engine) {
     reportedSurface = nullptr;
     writeTestReport(surface);
 #endif
-    return 0; // the surface is destroyed on the way out, before the engine
+    return 0; // on the way out the surface is destroyed, then the blob freed, before the engine
 }
 
 } // namespace

@@ -36,8 +36,7 @@ void SurfaceLogic::setParameter(std::uint32_t id, float x) {
     // request never reaches the block or the host.
     if (engine == nullptr || id >= static_cast<std::uint32_t>(kParamCount) || !std::isfinite(x))
         return;
-    float& slot = engine->params[static_cast<int>(id)];
-    if (slot == x)
+    if (loadShared(engine->params, static_cast<int>(id)) == x)
         return;
     if (sink != nullptr && isHostParamId(id)) {
         sink->beginParamEdit(id);
@@ -45,7 +44,7 @@ void SurfaceLogic::setParameter(std::uint32_t id, float x) {
         sink->endParamEdit(id);
         return;
     }
-    slot = clamp01(x);
+    storeShared(engine->params, static_cast<int>(id), clamp01(x));
     if (sink != nullptr)
         sink->markStateDirty();
 }
@@ -57,7 +56,7 @@ void SurfaceLogic::performParameter(std::uint32_t id, float x) {
     if (sink != nullptr && isHostParamId(id))
         sink->performParamEdit(id, clamp01(x));
     else
-        engine->params[static_cast<int>(id)] = clamp01(x);
+        storeShared(engine->params, static_cast<int>(id), clamp01(x));
 }
 
 // [ui thread]
@@ -108,7 +107,9 @@ void SurfaceLogic::closeTools() {
 
 // [ui thread]
 void SurfaceLogic::effectiveParams(Params& out) {
-    applyPathPositions(out, engine->params, engine->acquireSnapshot());
+    Params block;
+    loadSharedBlock(block, engine->params); // the plug-in's audio thread writes host points
+    applyPathPositions(out, block, engine->acquireSnapshot());
 }
 
 float SurfaceLogic::animationSeconds() const {
@@ -124,7 +125,8 @@ void SurfaceLogic::renderCanvas() {
         ui.tapeName = tape->name;
     else
         ui.tapeName.clear();
-    const Params block = engine->params;
+    Params block;
+    loadSharedBlock(block, engine->params);
     const Snapshot& snapshot = engine->acquireSnapshot();
     renderer->renderFrame(block.values, snapshot, ui, animationSeconds());
 }

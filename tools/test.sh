@@ -22,6 +22,13 @@ count() { # <label> <ctest log>
 }
 step_failed() { echo "$1 failed"; failed=$((failed + 1)); }
 
+# 0. The set-up script's source entries, on fixture files.
+if bash "$here/tests/tools/apt_sources_test.sh" >"$out.tools-test.log" 2>&1; then
+  passed=$((passed + 1)); echo "set-up script: $(tail -1 "$out.tools-test.log")"
+else
+  cat "$out.tools-test.log"; step_failed "set-up script tests"
+fi
+
 # 1. Native, sanitizers.
 native=$out/native
 if cmake -S "$here" -B "$native" -DCMAKE_BUILD_TYPE=Debug -DLAKE_SANITIZE=ON -DLAKE_BENCH=OFF >"$out.native-config.log" 2>&1 &&

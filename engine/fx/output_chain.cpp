@@ -7,6 +7,19 @@
 
 namespace lake {
 
+namespace {
+
+// A smoother's step as the loop below takes it (with its snap to the target) leaves the
+// value where it is: a settled smoother, even one stuck a rounding step short of its target.
+inline bool smootherStill(float x, float target, float coef, float snap) {
+    float next = x + coef * (target - x);
+    if (std::fabs(next - target) < snap)
+        next = target;
+    return next == x;
+}
+
+} // namespace
+
 void renderOutput(EngineCore& core, float* left, float* right, int len, const Params& blockParams, const Params& p,
                   float blendTarget) {
     renderDrops(core.drops, kDropCount, left, right, len);
@@ -41,6 +54,32 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
     CandleFx& candle = core.candle;
     Echo& echo = core.echo;
     SpaceReverb& reverb = core.space;
+
+    // At rest: silence in, nothing left in the tails, the echo, the candle and the reverb,
+    // every smoother settled and the meters at zero. Each sample would come out as +0 and
+    // change no state but the reverb's line positions, so the loop is skipped.
+    {
+        const bool lit = decodeToggle(blockParams[ParamId::FxOn]) && !decodeToggle(blockParams[ParamId::FxBypass]);
+        const bool candleIdle = candle.mix == 0.0f && (!lit || blockParams[ParamId::FxMix] == 0.0f) &&
+                                candle.drainLeft < 1;
+        const bool echoIdle = !echo.on && echo.level < 0.00005f && echo.filled == 0;
+        if (tailL == 0.0f && tailR == 0.0f && meterL == 0.0f && meterR == 0.0f &&
+            smootherStill(space, spaceTarget, c140, 1e-12f) && smootherStill(level, levelTarget, c140, 1e-12f) &&
+            smootherStill(eg, expression, c82, 2e-6f) && smootherStill(blend, blendTarget, c140, 1e-5f) &&
+            candleIdle && echoIdle && reverb.atRest()) {
+            bool silent = true;
+            for (int n = 0; n < len; ++n)
+                silent = silent && left[n] == 0.0f && right[n] == 0.0f;
+            if (silent) {
+                for (int n = 0; n < len; ++n) {
+                    left[n] = 0.0f;
+                    right[n] = 0.0f;
+                }
+                reverb.skipSilence(len);
+                return;
+            }
+        }
+    }
 
     for (int n = 0; n < len; ++n) {
         float xL = left[n] + tailL;

@@ -34,6 +34,11 @@ void SpaceReverb::setSampleRate(float rate) {
         lines[k].buffer.assign(static_cast<std::size_t>(lineLength(kSpaceLineSeconds[k], rate)), 0.0f);
     for (int k = 0; k < kAllpasses; ++k)
         allpasses[k].buffer.assign(static_cast<std::size_t>(lineLength(kSpaceAllpassSeconds[k], rate)), 0.0f);
+    restLength = 0;
+    for (const FeedbackLine& l : lines)
+        restLength = std::max(restLength, static_cast<std::int32_t>(l.buffer.size()));
+    for (const AllpassLine& a : allpasses)
+        restLength = std::max(restLength, static_cast<std::int32_t>(a.buffer.size()));
     damping = 1.0f - std::exp(-38955.75f / rate);
     tilt = 1.0f - std::exp(-1319.469f / rate);
     reset();
@@ -51,6 +56,18 @@ void SpaceReverb::reset() {
     }
     tiltLeft = 0.0f;
     tiltRight = 0.0f;
+    silentRun = restLength;
+}
+
+void SpaceReverb::skipSilence(int n) {
+    if (n <= 0 || lines[0].buffer.empty())
+        return;
+    for (FeedbackLine& l : lines)
+        l.position = static_cast<std::int32_t>((l.position + static_cast<std::int64_t>(n)) %
+                                               static_cast<std::int64_t>(l.buffer.size()));
+    for (AllpassLine& a : allpasses)
+        a.position = static_cast<std::int32_t>((a.position + static_cast<std::int64_t>(n)) %
+                                               static_cast<std::int64_t>(a.buffer.size()));
 }
 
 void SpaceReverb::process(float inLeft, float inRight, float amount, float blend, float& tapLeft,
@@ -68,8 +85,10 @@ void SpaceReverb::process(float inLeft, float inRight, float amount, float blend
     float inL = 0.34f * aL + 0.15f * aR;
     float inR = 0.15f * aL + 0.34f * aR;
 
-    float dL = allpassStep(allpasses[2], allpassStep(allpasses[0], inL));
-    float dR = allpassStep(allpasses[3], allpassStep(allpasses[1], inR));
+    const float eL = allpassStep(allpasses[0], inL);
+    const float eR = allpassStep(allpasses[1], inR);
+    float dL = allpassStep(allpasses[2], eL);
+    float dR = allpassStep(allpasses[3], eR);
 
     // At most 0.64 + 0.28 + 0.032 = 0.952 with the orthogonal mix: the network always decays.
     float g = 0.64f + 0.28f * amount + 0.032f * blend;
@@ -84,12 +103,18 @@ void SpaceReverb::process(float inLeft, float inRight, float amount, float blend
     }
     float h = -0.25f * sum;
     const float inj[kLines] = {dR, dL, -dR, -dL, dR, dL, -dR, -dL};
+    // With zero input, allpass outputs and states, the allpasses wrote zeros too.
+    bool zero = inL == 0.0f && inR == 0.0f && eL == 0.0f && eR == 0.0f && dL == 0.0f && dR == 0.0f &&
+                tiltLeft == 0.0f && tiltRight == 0.0f;
     for (int k = 0; k < kLines; ++k) {
         FeedbackLine& l = lines[k];
-        l.buffer[static_cast<std::size_t>(l.position)] = flush((st[k] + h) * g + inj[k]);
+        const float w = flush((st[k] + h) * g + inj[k]);
+        l.buffer[static_cast<std::size_t>(l.position)] = w;
+        zero = zero && w == 0.0f && st[k] == 0.0f;
         if (++l.position == static_cast<std::int32_t>(l.buffer.size()))
             l.position = 0;
     }
+    silentRun = zero ? (silentRun < restLength ? silentRun + 1 : restLength) : 0;
     tapLeft = st[0] - st[2] + st[5] - st[7];
     tapRight = st[1] - st[3] + st[4] - st[6];
 }

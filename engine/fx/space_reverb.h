@@ -30,6 +30,12 @@ public:
     // One sample of the post-echo pair; amount and blend set the feedback. [audio thread]
     void process(float inLeft, float inRight, float amount, float blend, float& tapLeft, float& tapRight);
 
+    // Every line, state and filter holds exactly zero: a zero input gives zero taps and
+    // leaves all of it zero, so the work can be skipped.
+    bool atRest() const { return silentRun >= restLength; }
+    // The same as n samples of zero input while at rest: only the line positions move.
+    void skipSilence(int n);
+
     // int(seconds x rate) with the lowest bit set, at least 3.
     static std::int32_t lineLength(float seconds, float rate);
 
@@ -39,6 +45,10 @@ public:
     float tilt = 0.0f;                 // 210 Hz one-pole
     float tiltLeft = 0.0f;
     float tiltRight = 0.0f;
+    // Samples in a row in which the input and everything written or kept was zero; once it
+    // reaches the longest line's length every line holds only zeros.
+    std::int32_t silentRun = 0;
+    std::int32_t restLength = 0;
 };
 
 // Line lengths in seconds.

@@ -58,7 +58,7 @@ void RadioVoice::letGo() {
     hold[1] = lastDelta[1];
     fade = 1.0f;
     fadeStep = 180.0f / sampleRate; // 5.6 ms at any rate
-    samplePos = 0.0f;
+    samplePos = 0.0;
     tablePhase = 0.0f;
     gain = 0.0f;
     grainCount = 0;
@@ -123,7 +123,7 @@ void RadioVoice::configure(const Tape* newTape, const Params& params, float rate
     sampleInc = fr / t.basePitch * static_cast<float>(kTapeRate) / rate;
     const float length = static_cast<float>(t.samples.size());
     if (fresh && scan > 0.0f)
-        samplePos = 1.95f * scan * length;
+        samplePos = static_cast<double>(1.95f * scan * length);
 
     gainStep = (targetGain - gain) / interval;
 
@@ -198,13 +198,13 @@ bool RadioVoice::spawnGrain(Grain& grain, float offset) {
         if (c > last)
             c = last;
     }
-    grain.pos = offset * len * grain.rate + c;
+    grain.pos = static_cast<double>(offset * len * grain.rate + c);
     if (tape->custom && grain.rate * len > size - 38.0f) {
         // A grain longer than the tape plays it from the start instead.
         len = (size - 2.0f) / grain.rate;
         if (len < 0.012f * sampleRate)
             len = 0.012f * sampleRate;
-        grain.pos = offset * len * grain.rate;
+        grain.pos = static_cast<double>(offset * len * grain.rate);
     }
     grain.phase = offset;
     grain.phaseInc = 1.0f / len;
@@ -215,7 +215,7 @@ bool RadioVoice::spawnGrain(Grain& grain, float offset) {
 
 // The sample at position p read at rate r: a custom tape read fast uses the decimated copy
 // that keeps r below 3.2 there, so fast playback does not alias.
-float RadioVoice::readSample(float p, float r) const {
+float RadioVoice::readSample(double p, float r) const {
     const std::vector<float>* array = &tape->samples;
     if (tape->custom && r >= 1.6f) {
         int c = 0;
@@ -225,14 +225,14 @@ float RadioVoice::readSample(float p, float r) const {
             ++c;
         }
         array = &tape->levels[c];
-        p *= 1.0f / static_cast<float>(2 << c);
+        p *= 1.0 / static_cast<double>(2 << c);
     }
     const std::size_t n = array->size();
-    if (n < 2 || !(p >= 0.0f) || p >= static_cast<float>(n - 1))
+    if (n < 2 || !(p >= 0.0) || p >= static_cast<double>(n - 1))
         return 0.0f;
     const float* a = array->data();
-    int i = static_cast<int>(p);
-    return a[i] + (p - static_cast<float>(i)) * (a[i + 1] - a[i]);
+    const std::size_t i = static_cast<std::size_t>(p);
+    return a[i] + static_cast<float>(p - static_cast<double>(i)) * (a[i + 1] - a[i]);
 }
 
 // [audio thread]
@@ -257,7 +257,7 @@ void RadioVoice::process(float& mid, float& side) {
 
     // One-shot: plays once, then reads 0.
     float a = readSample(samplePos, sampleInc);
-    samplePos += sampleInc;
+    samplePos += static_cast<double>(sampleInc);
 
     float f = w * tableGain + a * sampleGain;
     float e = spread * f;
@@ -276,7 +276,7 @@ void RadioVoice::process(float& mid, float& side) {
         float window = 0.5f - 0.5f * readCycle(t.sineTable, frac(g.phase + 0.25f));
         gm += window * v;
         gs += window * v * g.pan;
-        g.pos += g.rate;
+        g.pos += static_cast<double>(g.rate);
         g.phase += g.phaseInc;
     }
     f += grainMix * gm;

@@ -11,7 +11,7 @@ namespace lake {
 struct Tape;
 
 struct Grain {
-    float pos = 0.0f;      // read position, samples
+    double pos = 0.0;      // read position, samples (double: no drift late in a long tape)
     float rate = 0.0f;     // samples per output sample
     float phase = 0.0f;    // 0..1 through the window
     float phaseInc = 0.0f;
@@ -44,7 +44,7 @@ struct RadioVoice {
     std::int32_t grainCount = 0;
     std::int32_t frame = 0; // 0..30, blended with frame + 1
     std::int32_t band = 0;
-    float samplePos = 0.0f;
+    double samplePos = 0.0; // one-shot read position, samples (double, as the grains')
     float sampleRate = 48000.0f;
     float tableInc = 0.0f;
     float sampleInc = 1.0f;
@@ -89,7 +89,7 @@ struct RadioVoice {
     bool spawnGrain(Grain& grain, float offset);
 
     // The tape's sample at a position read at a rate (0 outside the sample).
-    float readSample(float position, float rate) const;
+    float readSample(double position, float rate) const;
 };
 
 } // namespace lake

@@ -13,9 +13,22 @@ namespace lake {
 void Engine::setHostTransport(double bpm, double ppqPosition, bool playing, bool positionValid) {
     EngineCore& c = *core;
     Transport& t = c.transport;
+    const bool ranAtHostTempo = t.hostTempo > 0.0;
     t.hostTempo = (std::isfinite(bpm) && bpm >= 30.0 && bpm <= 360.0) ? bpm : 0.0;
     bool usable = playing && positionValid && std::isfinite(ppqPosition);
-    bool jumped = usable && (t.positionValid == 0 || std::fabs(ppqPosition - t.songPosition) > kJumpTolerance);
+    bool jumped = false;
+    if (usable && t.positionValid == 0) {
+        jumped = true;
+    } else if (usable) {
+        // Our clock ran at the host's tempo since the last block and says where the host
+        // should be; otherwise the host's own timeline does, and a position whose advance
+        // is not known yet is taken as it comes.
+        double expected = t.songPosition;
+        bool judged = ranAtHostTempo || t.host.predict(static_cast<double>(c.sampleRate), expected);
+        jumped = judged && std::fabs(ppqPosition - expected) > kJumpTolerance;
+    }
+    if (usable)
+        t.host.take(ppqPosition, bpm, t.positionValid != 0, jumped);
     if (!playing) {
         // Stopped: the position, the preview and sounding path notes stay as they are.
         t.positionValid = 0;
@@ -26,8 +39,10 @@ void Engine::setHostTransport(double bpm, double ppqPosition, bool playing, bool
     if (restart) {
         // A start or a jump stops every path note at once; the next render begins with a
         // control tick that picks the paths up at the new place.
+        Params p;
+        loadAudioBlock(p, params);
         if (t.mainPath.step >= 0) {
-            pathNoteOff(c, VoiceId::MainPathVoice, params);
+            pathNoteOff(c, VoiceId::MainPathVoice, p);
             t.mainPath.note = -1;
             t.mainPath.step = -1;
             t.mainPath.gateSeconds = 0.0f;
@@ -36,7 +51,7 @@ void Engine::setHostTransport(double bpm, double ppqPosition, bool playing, bool
         for (int k = 0; k < kPathBlocks; ++k) {
             PathSequencer& s = t.objectPaths[k];
             if (s.step >= 0) {
-                pathNoteOff(c, targetPathVoiceId(k + 1), params);
+                pathNoteOff(c, targetPathVoiceId(k + 1), p);
                 s.step = -1;
                 s.note = -1;
             }

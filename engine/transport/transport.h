@@ -40,6 +40,27 @@ struct PathClock {
     PointXY position{0.0f, 0.0f};
 };
 
+// The host's own timeline as the previous processing calls showed it, so that a jump can
+// be told from a steady run also when the host's tempo is not one we use (outside
+// 30..360 BPM, or none): then our clock runs at the Tempo value between blocks and no
+// longer predicts where the host will be. [audio thread]
+struct HostTimeline {
+    double position = 0.0;    // beats: the host's position at the previous usable call
+    double samples = 0.0;     // rendered since that call
+    double tempo = 0.0;       // the tempo the host reported then, when finite and above 0
+    double measuredRate = 0.0; // beats per sample between the two calls before, when known
+    std::uint8_t rateKnown = 0;
+
+    // The host's advance in beats per sample, when known: from the tempo it reported, else
+    // from its own previous advance.
+    bool rate(double sampleRate, double& beatsPerSample) const;
+    // Where the host's timeline should stand now, when its advance is known.
+    bool predict(double sampleRate, double& expected) const;
+    // Takes a usable host position; jumped drops the measured advance, which then spanned
+    // the jump.
+    void take(double ppq, double reportedTempo, bool continues, bool jumped);
+};
+
 struct Transport {
     double songPosition = 0.0; // beats
     double hostTempo = 0.0;    // BPM; 0 = the host supplies none
@@ -56,16 +77,24 @@ struct Transport {
     float pulsePhases[kObjectSlots] = {};
     std::uint8_t pathDotMoved = 0;
     PointXY pathDotPosition{0.0f, 0.0f};
+    HostTimeline host;
 
-    // Everything back to rest except the host's tempo and play state and the BPM.
+    // Everything back to rest except the host's tempo, play state and timeline and the BPM.
     void reset();
     // The loop-preview request word taken at the start of a block: > 0 starts the preview
     // while no host transport plays, < 0 stops it, 0 changes nothing. [audio thread]
     void takeLoopPreviewRequest(std::int32_t request);
-    // The song position after `samples` more samples at this tick's BPM. [audio thread]
+    // The song position after `samples` more samples at this tick's BPM; while we follow a
+    // host's position without using its tempo, at the host's own advance, so that our
+    // clock does not run ahead of the host's timeline within a block and back at the next.
+    // [audio thread]
     void advance(int samples, float sampleRate) {
-        songPosition += static_cast<double>(bpm) * static_cast<double>(samples) /
-                        (60.0 * static_cast<double>(sampleRate));
+        const double sr = static_cast<double>(sampleRate);
+        double rate = 0.0;
+        if (positionValid == 0 || hostTempo > 0.0 || !host.rate(sr, rate))
+            rate = static_cast<double>(bpm) / (60.0 * sr);
+        songPosition += rate * static_cast<double>(samples);
+        host.samples += static_cast<double>(samples);
     }
 };
 

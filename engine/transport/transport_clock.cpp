@@ -30,6 +30,32 @@ void Transport::reset() {
     pathDotMoved = 0;
 }
 
+bool HostTimeline::rate(double sampleRate, double& beatsPerSample) const {
+    if (tempo > 0.0)
+        beatsPerSample = tempo / (60.0 * sampleRate);
+    else if (rateKnown)
+        beatsPerSample = measuredRate;
+    else
+        return false;
+    return std::isfinite(beatsPerSample);
+}
+
+bool HostTimeline::predict(double sampleRate, double& expected) const {
+    double r = 0.0;
+    if (!rate(sampleRate, r))
+        return false;
+    expected = position + r * samples;
+    return std::isfinite(expected);
+}
+
+void HostTimeline::take(double ppq, double reportedTempo, bool continues, bool jumped) {
+    rateKnown = continues && !jumped && samples > 0.0 ? 1 : 0;
+    measuredRate = rateKnown ? (ppq - position) / samples : 0.0;
+    position = ppq;
+    samples = 0.0;
+    tempo = std::isfinite(reportedTempo) && reportedTempo > 0.0 ? reportedTempo : 0.0;
+}
+
 void Transport::takeLoopPreviewRequest(std::int32_t request) {
     if (request > 0)
         loopPreview = transportRunning == 0 ? 1 : 0;

@@ -143,7 +143,7 @@ inline int glideMemoryIndex(std::int32_t id) {
 }
 
 struct VoiceBookkeeping {
-    std::int32_t voiceStarts = 0;    // since the last reset
+    std::uint32_t voiceStarts = 0;   // since the last reset; wraps
     float startVelocityPeak = 0.0f;  // largest velocity started since the last water tick
     std::int32_t currentVoiceMode = 0;
     std::uint8_t keysPathRunning = 0;

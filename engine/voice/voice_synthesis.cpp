@@ -1,6 +1,12 @@
 #include "engine/voice/voice_synthesis.h"
 
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LAKE_VOICE_AVX2 1
+#endif
 
 #include "engine/voice/voice.h"
 
@@ -11,8 +17,8 @@ namespace {
 // Four partials side by side; 20 partials are five of these.
 typedef float F4 __attribute__((vector_size(16)));
 constexpr int kGroups = kPartialCount / 4;
-constexpr int kLanes = kGroups * 4;
-static_assert(kPartialCount % 4 == 0);
+constexpr int kLanes = 24; // three groups of eight for the AVX2 kernel; 20..23 stay silent
+static_assert(kPartialCount % 4 == 0 && kPartialCount <= kLanes);
 
 constexpr int kChunk = 64; // samples per pass: a tick at 48 kHz, and a small stack
 
@@ -103,6 +109,145 @@ void sumPartials(PartialLanes& b, float* mid, float* side, int n) {
     }
 }
 
+#ifdef LAKE_VOICE_AVX2
+// The same bank eight partials at a time with fused multiply-adds: the three groups'
+// phasors and gains stay in registers, the rotations, steps and pans are read from the
+// bank (the lanes 20..23 rotate nothing at gain 0).
+[[gnu::target("avx2,fma")]] void sumPartialsAvx2(PartialLanes& b, float* mid, float* side, int n) {
+    __m256 re0 = _mm256_loadu_ps(b.re), re1 = _mm256_loadu_ps(b.re + 8), re2 = _mm256_loadu_ps(b.re + 16);
+    __m256 im0 = _mm256_loadu_ps(b.im), im1 = _mm256_loadu_ps(b.im + 8), im2 = _mm256_loadu_ps(b.im + 16);
+    __m256 g0 = _mm256_loadu_ps(b.gain), g1 = _mm256_loadu_ps(b.gain + 8), g2 = _mm256_loadu_ps(b.gain + 16);
+    for (int i = 0; i < n; ++i) {
+        __m256 c = _mm256_loadu_ps(b.cs), sn = _mm256_loadu_ps(b.sn);
+        __m256 nr = _mm256_fmsub_ps(re0, c, _mm256_mul_ps(im0, sn));
+        im0 = _mm256_fmadd_ps(re0, sn, _mm256_mul_ps(im0, c));
+        re0 = nr;
+        g0 = _mm256_add_ps(g0, _mm256_loadu_ps(b.step));
+        __m256 o = _mm256_mul_ps(im0, g0);
+        __m256 m = o;
+        __m256 sd = _mm256_mul_ps(o, _mm256_loadu_ps(b.pan));
+
+        c = _mm256_loadu_ps(b.cs + 8);
+        sn = _mm256_loadu_ps(b.sn + 8);
+        nr = _mm256_fmsub_ps(re1, c, _mm256_mul_ps(im1, sn));
+        im1 = _mm256_fmadd_ps(re1, sn, _mm256_mul_ps(im1, c));
+        re1 = nr;
+        g1 = _mm256_add_ps(g1, _mm256_loadu_ps(b.step + 8));
+        o = _mm256_mul_ps(im1, g1);
+        m = _mm256_add_ps(m, o);
+        sd = _mm256_fmadd_ps(o, _mm256_loadu_ps(b.pan + 8), sd);
+
+        c = _mm256_loadu_ps(b.cs + 16);
+        sn = _mm256_loadu_ps(b.sn + 16);
+        nr = _mm256_fmsub_ps(re2, c, _mm256_mul_ps(im2, sn));
+        im2 = _mm256_fmadd_ps(re2, sn, _mm256_mul_ps(im2, c));
+        re2 = nr;
+        g2 = _mm256_add_ps(g2, _mm256_loadu_ps(b.step + 16));
+        o = _mm256_mul_ps(im2, g2);
+        m = _mm256_add_ps(m, o);
+        sd = _mm256_fmadd_ps(o, _mm256_loadu_ps(b.pan + 16), sd);
+
+        // Eight lanes to one: (0+4, 1+5, 2+6, 3+7), then pairs.
+        __m128 m4 = _mm_add_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1));
+        __m128 s4 = _mm_add_ps(_mm256_castps256_ps128(sd), _mm256_extractf128_ps(sd, 1));
+        __m128 h = _mm_hadd_ps(m4, s4);
+        h = _mm_hadd_ps(h, h);
+        mid[i] = _mm_cvtss_f32(h);
+        side[i] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, 1));
+    }
+    _mm256_storeu_ps(b.re, re0);
+    _mm256_storeu_ps(b.re + 8, re1);
+    _mm256_storeu_ps(b.re + 16, re2);
+    _mm256_storeu_ps(b.im, im0);
+    _mm256_storeu_ps(b.im + 8, im1);
+    _mm256_storeu_ps(b.im + 16, im2);
+    _mm256_storeu_ps(b.gain, g0);
+    _mm256_storeu_ps(b.gain + 8, g1);
+    _mm256_storeu_ps(b.gain + 16, g2);
+}
+
+bool cpuHasAvx2Fma() {
+    // The choice is made during static initialisation, perhaps before the run-time's own
+    // processor probe: probe first.
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    return yes;
+}
+#endif
+
+// One sample of the bank straight on the voice's partials, for slices of a frame or two
+// where gathering the bank into lanes would cost more than the sample. The operations and
+// the order of the sums are exactly those of the lane kernel of the same build, so a
+// sample comes out the same to the bit whatever the slice length.
+[[gnu::always_inline]] inline float rotateAndGain(Partial& q) {
+    const float nr = q.re * q.cos - q.im * q.sin;
+    const float ni = q.re * q.sin + q.im * q.cos;
+    q.re = nr;
+    q.im = ni;
+    q.gain += q.gainStep;
+    return ni * q.gain;
+}
+
+void samplePartialsSse2(Partial* q, float& mid, float& side) {
+    float lo[4], hi[4], slo[4], shi[4];
+    for (int l = 0; l < 4; ++l) {
+        float o[kPartialCount / 4];
+        for (int k = 0; k < kPartialCount / 4; ++k)
+            o[k] = rotateAndGain(q[4 * k + l]);
+        // groups 0, 2, 4 into the low half, 1, 3 into the high half, as sumGroups
+        // (the sums start from +0 as the lanes do, so even the sign of a zero agrees)
+        lo[l] = ((0.0f + o[0]) + o[2]) + o[4];
+        hi[l] = (0.0f + o[1]) + o[3];
+        slo[l] = ((0.0f + o[0] * q[l].pan) + o[2] * q[8 + l].pan) + o[4] * q[16 + l].pan;
+        shi[l] = (0.0f + o[1] * q[4 + l].pan) + o[3] * q[12 + l].pan;
+    }
+    const float m[4] = {lo[0] + hi[0], lo[1] + hi[1], lo[2] + hi[2], lo[3] + hi[3]};
+    const float sd[4] = {slo[0] + shi[0], slo[1] + shi[1], slo[2] + shi[2], slo[3] + shi[3]};
+    mid = (m[0] + m[1]) + (m[2] + m[3]);
+    side = (sd[0] + sd[1]) + (sd[2] + sd[3]);
+}
+
+#ifdef LAKE_VOICE_AVX2
+[[gnu::target("avx2,fma")]] void samplePartialsAvx2(Partial* q, float& mid, float& side) {
+    float m[8], sd[8];
+    for (int l = 0; l < 8; ++l) {
+        float o[3] = {0.0f, 0.0f, 0.0f};
+        float pan[3] = {0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 3; ++k) {
+            const int j = 8 * k + l;
+            if (j >= kPartialCount)
+                continue; // a silent lane: o = 0 x 0
+            Partial& p = q[j];
+            const float nr = __builtin_fmaf(p.re, p.cos, -(p.im * p.sin));
+            const float ni = __builtin_fmaf(p.re, p.sin, p.im * p.cos);
+            p.re = nr;
+            p.im = ni;
+            p.gain += p.gainStep;
+            o[k] = ni * p.gain;
+            pan[k] = p.pan;
+        }
+        m[l] = (o[0] + o[1]) + o[2];
+        sd[l] = __builtin_fmaf(o[2], pan[2], __builtin_fmaf(o[1], pan[1], o[0] * pan[0]));
+    }
+    const float m4[4] = {m[0] + m[4], m[1] + m[5], m[2] + m[6], m[3] + m[7]};
+    const float s4[4] = {sd[0] + sd[4], sd[1] + sd[5], sd[2] + sd[6], sd[3] + sd[7]};
+    mid = (m4[0] + m4[1]) + (m4[2] + m4[3]);
+    side = (s4[0] + s4[1]) + (s4[2] + s4[3]);
+}
+#endif
+
+// Slices up to this length skip the lanes.
+constexpr int kShortSlice = 2;
+
+// The kernel chosen once: AVX2 + FMA where the processor has them.
+VoiceKernel chooseKernel() {
+#ifdef LAKE_VOICE_AVX2
+    if (cpuHasAvx2Fma())
+        return VoiceKernel::Avx2;
+#endif
+    return VoiceKernel::Sse2;
+}
+std::atomic<VoiceKernel> gKernel{chooseKernel()};
+
 // The recursive stages after the sources, kept in registers for a chunk.
 struct StageState {
     float dampS0, dampS1, dampCoef, dampMix;
@@ -174,9 +319,36 @@ inline void stage(StageState& st, const float* midIn, const float* sideIn, float
 
 } // namespace
 
+bool voiceKernelAvailable(VoiceKernel k) {
+#ifdef LAKE_VOICE_AVX2
+    if (k == VoiceKernel::Avx2)
+        return cpuHasAvx2Fma();
+#endif
+    return k == VoiceKernel::Sse2;
+}
+
+VoiceKernel voiceKernel() { return gKernel.load(std::memory_order_relaxed); }
+
+bool setVoiceKernel(VoiceKernel k) {
+    if (!voiceKernelAvailable(k))
+        return false;
+    gKernel.store(k, std::memory_order_relaxed);
+    return true;
+}
+
 void renderVoice(Voice& v, float* left, float* right, int len) {
+    const bool shortSlice = len <= kShortSlice;
     PartialLanes bank;
-    for (int j = 0; j < kLanes; ++j) {
+    for (int j = kPartialCount; j < kLanes && !shortSlice; ++j) {
+        bank.re[j] = 1.0f;
+        bank.im[j] = 0.0f;
+        bank.cs[j] = 1.0f;
+        bank.sn[j] = 0.0f;
+        bank.gain[j] = 0.0f;
+        bank.step[j] = 0.0f;
+        bank.pan[j] = 0.0f;
+    }
+    for (int j = 0; j < kPartialCount && !shortSlice; ++j) {
         const Partial& p = v.partials[j];
         bank.re[j] = p.re;
         bank.im[j] = p.im;
@@ -186,6 +358,8 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
         bank.step[j] = p.gainStep;
         bank.pan[j] = p.pan;
     }
+
+    [[maybe_unused]] const bool avx2 = voiceKernel() == VoiceKernel::Avx2;
 
     // Scalar state in a local copy: the output buffers could otherwise alias it.
     const bool layers = v.layers.anyActive != 0;
@@ -219,12 +393,26 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
         float mid[kChunk], side[kChunk];
 
         // 1. Partials.
-        sumPartials(bank, mid, side, n);
+        if (shortSlice) {
+            for (int i = 0; i < n; ++i)
+#ifdef LAKE_VOICE_AVX2
+                if (avx2)
+                    samplePartialsAvx2(v.partials, mid[i], side[i]);
+                else
+#endif
+                    samplePartialsSse2(v.partials, mid[i], side[i]);
+        } else {
+#ifdef LAKE_VOICE_AVX2
+            if (avx2)
+                sumPartialsAvx2(bank, mid, side, n);
+            else
+#endif
+                sumPartials(bank, mid, side, n);
+        }
 
         // 2. Water layers.
         if (layers)
-            for (int i = 0; i < n; ++i)
-                v.layers.process(mid[i], side[i]);
+            v.layers.processBlock(mid, side, n);
 
         // 3. Paper Radio, until its tape is gone and its fade has ended.
         for (int i = 0; i < n && v.radio.sounding(); ++i)
@@ -237,7 +425,7 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
             stage<false>(st, mid, side, left + start, right + start, n);
     }
 
-    for (int j = 0; j < kPartialCount; ++j) {
+    for (int j = 0; j < kPartialCount && !shortSlice; ++j) {
         Partial& p = v.partials[j];
         p.re = bank.re[j];
         p.im = bank.im[j];

@@ -6,6 +6,16 @@ namespace lake {
 
 struct Voice;
 
+// The partial bank's kernel: four lanes (SSE2, every x86-64 processor) or eight with
+// fused multiply-adds (AVX2 + FMA). The best one the processor has is chosen once at
+// start-up; the two agree at rounding level.
+enum class VoiceKernel { Sse2, Avx2 };
+bool voiceKernelAvailable(VoiceKernel k);
+VoiceKernel voiceKernel();
+// Process-wide, for tests and benchmarks; false (and no change) when not available. Call
+// while no engine processes.
+bool setVoiceKernel(VoiceKernel k);
+
 // Adds len samples of an active voice into left and right.
 void renderVoice(Voice& v, float* left, float* right, int len);
 

@@ -45,6 +45,7 @@ int waterCellColumn(float x, float y) {
 WaterField::WaterField() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     clear();
+    rowKernel = waterRowKernel();
 
     // Absorbing border: 0.661 on the outermost cells, 0.991 from 13 cells in. The factor
     // grows with the distance to the nearest border, so the step takes a cell's factor as

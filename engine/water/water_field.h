@@ -33,7 +33,7 @@ struct WaterTickCounters {
 // The builds of the step's row kernels: four-wide SSE for every x86-64 processor and
 // eight-wide AVX, with the same results bit for bit. Auto takes the best this processor runs.
 enum class WaterRowKernel { Auto, Sse, Avx };
-WaterRowKernel waterRowKernel(); // the one Auto takes
+WaterRowKernel waterRowKernel(); // the best build for this processor: the one Auto takes
 
 struct WaterObjectState {
     std::int32_t kind;
@@ -99,6 +99,9 @@ struct WaterField {
     std::int32_t obstacleFirstColumn = 1;
     std::int32_t obstacleLastColumn = 0;
     float (*heightCopy)[kFieldWidth] = nullptr; // the step's copy target, or none
+    // The kernel build Auto runs, chosen at construction: the audio thread asks nothing of
+    // the processor or the runtime.
+    WaterRowKernel rowKernel = WaterRowKernel::Sse;
 };
 
 } // namespace lake

@@ -597,10 +597,7 @@ void stepRows4(WaterField& f, bool obstacles) { stepRowsT<F4, kFlushStores>(f, o
 
 #if defined(__x86_64__) || defined(__i386__)
 [[gnu::target("avx")]] void stepRows8(WaterField& f, bool obstacles) { stepRowsT<F8, kFlushStores>(f, obstacles); }
-WaterRowKernel bestKernel() {
-    static const WaterRowKernel best = __builtin_cpu_supports("avx") ? WaterRowKernel::Avx : WaterRowKernel::Sse;
-    return best;
-}
+WaterRowKernel bestKernel() { return __builtin_cpu_supports("avx") ? WaterRowKernel::Avx : WaterRowKernel::Sse; }
 #else
 void stepRows8(WaterField& f, bool obstacles) { stepRowsT<F4, kFlushStores>(f, obstacles); }
 WaterRowKernel bestKernel() { return WaterRowKernel::Sse; }
@@ -615,7 +612,7 @@ void WaterField::stepRows(bool obstacles, WaterRowKernel kernel) {
     _mm_setcsr(csr | 0x8040u); // FTZ | DAZ
 #endif
     if (kernel == WaterRowKernel::Auto)
-        kernel = bestKernel();
+        kernel = rowKernel;
     if (kernel == WaterRowKernel::Avx)
         stepRows8(*this, obstacles);
     else

@@ -167,26 +167,25 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
     return lakeGain;
 }
 
-// [audio thread]
-void WaterLayers::process(float& mid, float& side) {
-    const WaterTables& tables = waterTables();
-    const float sidePan = 1.0f - std::fabs(pan);
-    for (int i = 1; i <= 5; ++i) {
-        WaterLayer& l = layers[i - 1];
-        if (l.level == 0.0f)
-            continue;
+namespace {
+
+// One layer of one water over n samples: the same steps as a sample at a time, with the
+// layer's state in registers. Layers are independent and each sample still receives them
+// in the order 1..5, so the sums come out the same to the bit.
+template <int I>
+void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float sidePan, float* mid, float* side,
+                  int n) {
+    WaterLayer l = layer;
+    for (int k = 0; k < n; ++k) {
         l.phaseA = wrapPhase(l.phaseA + l.incA);
         float w;
         float s = 0.0f;
-        switch (i) {
-        case 1: {
+        if constexpr (I == 1) {
             l.phaseB = wrapPhase(l.phaseB + l.incB);
             float y = l.filter1.process(l.cursor.read(l.phaseA), false);
             float z = l.settingB * y;
             w = l.settingA * z / std::sqrt(z * z + 1.0f) + l.settingC * tables.sinAt(l.phaseB);
-            break;
-        }
-        case 2: {
+        } else if constexpr (I == 2) {
             l.phaseB = wrapPhase(l.phaseB + l.incB);
             l.phaseC = wrapPhase(l.phaseC + l.incC);
             float tA = l.cursor.read(l.phaseA);
@@ -194,9 +193,7 @@ void WaterLayers::process(float& mid, float& side) {
             float tC = l.cursor.read(l.phaseC);
             w = l.filter1.process(0.61f * tA + 0.45f * (tB + tC), false);
             s = l.settingD * l.filter2.process(0.45f * (tC - tB), false);
-            break;
-        }
-        case 3: {
+        } else if constexpr (I == 3) {
             l.phaseB = wrapPhase(l.phaseB + l.incB);
             float m = tables.sinAt(l.phaseB) * l.settingB + l.phaseA;
             int whole = static_cast<int>(m);
@@ -204,15 +201,11 @@ void WaterLayers::process(float& mid, float& side) {
                 --whole;
             m -= static_cast<float>(whole);
             w = 0.84f * l.cursor.read(m) + 0.28f * tables.sinAt(l.phaseA);
-            break;
-        }
-        case 4: {
+        } else if constexpr (I == 4) {
             float y = l.filter1.process(l.cursor.read(l.phaseA), false);
             float z = l.settingB * y;
             w = 0.73f * y + l.settingC * (1.26f * z / std::sqrt(z * z + 1.0f) - 0.73f * y);
-            break;
-        }
-        default: {
+        } else {
             l.phaseB = wrapPhase(l.phaseB + l.incB);
             l.phaseC = wrapPhase(l.phaseC + l.incC);
             float x = 0.8f * l.cursor.read(l.phaseA) + 0.42f * l.cursor.read(l.phaseB) +
@@ -222,13 +215,33 @@ void WaterLayers::process(float& mid, float& side) {
             float v = 0.52f * l.settingA * b2 + 0.67f * b1 + l.settingB * x;
             w = v / std::sqrt(v * v + 1.0f);
             s = 0.092f * (b2 - b1);
-            break;
-        }
         }
         l.gain += l.gainStep;
-        mid += l.gain * w;
-        side += l.gain * (w * pan + sidePan * s);
+        mid[k] += l.gain * w;
+        side[k] += l.gain * (w * pan + sidePan * s);
     }
+    layer = l;
+}
+
+} // namespace
+
+// [audio thread]
+void WaterLayers::process(float& mid, float& side) { processBlock(&mid, &side, 1); }
+
+// [audio thread]
+void WaterLayers::processBlock(float* mid, float* side, int n) {
+    const WaterTables& tables = waterTables();
+    const float sidePan = 1.0f - std::fabs(pan);
+    if (layers[0].level != 0.0f)
+        processLayer<1>(layers[0], tables, pan, sidePan, mid, side, n);
+    if (layers[1].level != 0.0f)
+        processLayer<2>(layers[1], tables, pan, sidePan, mid, side, n);
+    if (layers[2].level != 0.0f)
+        processLayer<3>(layers[2], tables, pan, sidePan, mid, side, n);
+    if (layers[3].level != 0.0f)
+        processLayer<4>(layers[3], tables, pan, sidePan, mid, side, n);
+    if (layers[4].level != 0.0f)
+        processLayer<5>(layers[4], tables, pan, sidePan, mid, side, n);
 }
 
 } // namespace lake

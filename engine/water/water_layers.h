@@ -58,6 +58,8 @@ struct WaterLayers {
     // Once per sample while anyActive: adds the layers to the voice's mid and side.
     // [audio thread]
     void process(float& mid, float& side);
+    // The same for n samples in a row (between two control ticks). [audio thread]
+    void processBlock(float* mid, float* side, int n);
 };
 
 } // namespace lake

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -129,13 +130,31 @@ TEST_F(EngineFrame, TwoRequestsBeforeABlockGiveOneReset) {
     EXPECT_EQ(engine->resetRequest.load(), 0);
 }
 
-TEST_F(EngineFrame, RequestRaisedDuringResetSurvivesToTheNextBlock) {
-    // reset() takes the request first, so one raised after it (here: right after) stays.
-    engine->reset();
+TEST_F(EngineFrame, ADirectResetTakesAPendingRequest) {
     engine->requestReset();
     EXPECT_EQ(engine->resetRequest.load(), 1);
-    engine->reset(); // a direct reset clears it as it begins
+    engine->reset();
     EXPECT_EQ(engine->resetRequest.load(), 0);
+}
+
+// A request raised while a block's reset runs survives to the next block: the block takes
+// the request once, before the reset begins, and nothing clears it afterwards. The UI
+// thread raises its request as soon as it sees the block take the pending one, while the
+// reset (clearing about 1.3 MB) is still running.
+TEST(ResetRequestThreadSafety, RequestRaisedWhileAResetRunsSurvivesToTheNextBlock) {
+    auto engine = std::make_unique<Engine>();
+    float left[64], right[64];
+    for (int round = 0; round < 20; ++round) {
+        engine->requestReset();
+        std::thread audio([&] { engine->process(left, right, 64); });
+        while (engine->resetRequest.load() != 0) {
+        }
+        engine->requestReset();
+        audio.join();
+        EXPECT_EQ(engine->resetRequest.load(), 1) << round;
+        engine->process(left, right, 64);
+        EXPECT_EQ(engine->resetRequest.load(), 0) << round;
+    }
 }
 
 TEST_F(EngineFrame, ResetPublishesAClearedSnapshot) {

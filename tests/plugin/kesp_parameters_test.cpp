@@ -79,7 +79,8 @@ TEST_F(KespParams, KindsStepsUnitsAndFlags) {
         int32 flags;
     } cases[] = {
         {0, 0, u"%", ParameterInfo::kCanAutomate},     {58, 0, u"%", ParameterInfo::kCanAutomate},
-        {61, 0, u"BPM", ParameterInfo::kCanAutomate},  {1383, 0, u"%", ParameterInfo::kCanAutomate},
+        {61, 0, u"BPM", ParameterInfo::kCanAutomate},
+        {1383, 0, u"", ParameterInfo::kCanAutomate}, // its text "N ms" carries the unit
         {8, 1, u"", ParameterInfo::kCanAutomate},      {1282, 1, u"", ParameterInfo::kCanAutomate},
         {12, 1, u"", ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass},
         {13, 17, u"", ParameterInfo::kIsHidden},       {35, 4, u"", ParameterInfo::kCanAutomate},
@@ -156,11 +157,19 @@ TEST_F(KespParams, ValueTexts) {
         {46, 1.0 / 3.0, u"1/4"},  {53, 5.0 / 6.0, u"1/8 T"}, {47, 1.0, u"1/16"},
         {1277, 1.0, u"CUSTOM"},   {1277, 0.5, u"SHORTWAVE"},
         // Ids without texts of their own read as their parameter objects print them.
-        {0, 0.5, u"50.0"},        {6, 1.0, u"100.0"}, {9, 0.5, u"Off"}, {9, 0.6, u"On"},
-        {62, 0.3, u"0.3000"},     {12, 1.0, u"On"},
+        {0, 0.5, u"50.0"},        {6, 1.0, u"100.0"},
+        {62, 0.3, u"0.3000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(textOf(c.id, c.v), c.text) << c.id << " at " << c.v;
+    // Every switch reads as the engine reads it: on from 0.5.
+    for (ParamID id : {8u, 9u, 12u, 54u, 59u, 63u, 71u, 73u, 78u, 79u, 1274u, 1282u}) {
+        EXPECT_EQ(textOf(id, 0.5), u"On") << id;
+        EXPECT_EQ(textOf(id, 1.0), u"On") << id;
+        EXPECT_EQ(textOf(id, 0.49999), u"Off") << id;
+        EXPECT_EQ(textOf(id, 0.0), u"Off") << id;
+        EXPECT_EQ(textOf(id, -1.0), u"Off") << id;
+    }
 
     String128 s{};
     EXPECT_EQ(k->getParamStringByValue(67, nan, s), kInvalidArgument);
@@ -248,7 +257,7 @@ TEST_F(KespParams, MidiControllersMapOntoFourParameters) {
         {0, 15, 64, kResultTrue, 9},    {0, 0, 1, kResultTrue, 11},     {0, 3, 11, kResultTrue, 72},
         {0, 9, 129, kResultTrue, 10},   {0, 16, 64, kResultFalse, 0},   {1, 0, 64, kResultFalse, 0},
         {0, 0, 7, kResultFalse, 0},     {0, -1, 1, kResultFalse, 0},    {0, 0, 128, kResultFalse, 0},
-        {-1, 0, 1, kInvalidArgument, 0},
+        {-1, 0, 1, kResultFalse, 0},    {-2147483647 - 1, 15, 64, kResultFalse, 0},
     };
     for (const auto& c : cases) {
         ParamID id = 0;

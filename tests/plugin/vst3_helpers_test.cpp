@@ -351,6 +351,7 @@ PClassInfo2 classInfo(uint32 tag) {
 }
 
 TEST(Vst3PluginFactory, AnswersEachRecordFormAndCreatesByClassId) {
+    createdObjects = 0; // counted from here, also when the test program repeats
     auto* f = new CPluginFactory(PFactoryInfo("Vendor", "", "", 0));
     PFactoryInfo fi;
     EXPECT_EQ(f->getFactoryInfo(&fi), kResultOk);

@@ -48,6 +48,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         ++waits;
         lastWait = milliseconds;
+        changed.notify_all(); // the test may wait for the thread to be waiting
         changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return woken || anyFree(); });
     }
     bool queueBuffer(int index) override {
@@ -71,6 +72,10 @@ public:
     void waitForWrites(int n) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return writeCount >= n; });
+    }
+    void waitForWaits(int n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return waits >= n; });
     }
     int writesSoFar() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -253,7 +258,8 @@ TEST(WaveRotation, StopIsBoundedWhenTheEventNeverComes) {
     ASSERT_TRUE(rotation.open(engine, device));
     device.waitForWrites(lake::kOutputBuffers);
     // All buffers are held: the thread waits, 50 ms at a time, and notices the stop at the
-    // end of its current wait.
+    // end of its current wait. The stop comes once it is waiting.
+    device.waitForWaits(1);
     rotation.stopThread(device);
     EXPECT_FALSE(rotation.audioThread.joinable());
     EXPECT_EQ(device.writeCount, lake::kOutputBuffers);

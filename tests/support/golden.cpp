@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/png_codec.h"
 #include "tests/support/png_writer.h"
 
 #if defined(LAKE_HAVE_PNG) && !defined(_WIN32)
@@ -44,6 +45,15 @@ std::vector<unsigned char> readFile(const std::string& path) {
         bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(file);
     return bytes;
+}
+
+// The pictures of a mismatch: compressed with libpng where it is, else stored blocks.
+bool writePicture(const std::string& path, const std::uint32_t* pixels, int width, int height) {
+#ifdef LAKE_GOLDEN_PNG
+    return writePng(path, pixels, width, height);
+#else
+    return writeStoredPng(path, pixels, width, height);
+#endif
 }
 
 std::uint32_t bigEndian32(const unsigned char* p) {
@@ -109,31 +119,11 @@ std::string storedGoldenHash(const std::string& path) {
     return {};
 }
 
-#ifdef LAKE_GOLDEN_PNG
-
 bool readGoldenPng(const std::string& path, Image& out) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 4096) {
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-    for (std::size_t i = 0; i < out.pixels.size(); ++i)
-        out.pixels[i] = (std::uint32_t(rgb[3 * i]) << 16) | (std::uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
-    return true;
+    return readPngFile(path, out.width, out.height, out.pixels);
 }
+
+#ifdef LAKE_GOLDEN_PNG
 
 bool writeGoldenPng(const std::string& path, const Image& img) {
     if (img.width <= 0 || img.height <= 0 || img.pixels.size() != static_cast<std::size_t>(img.width) * img.height)
@@ -183,7 +173,6 @@ bool writeGoldenPng(const std::string& path, const Image& img) {
 
 #else
 
-bool readGoldenPng(const std::string&, Image&) { return false; }
 bool writeGoldenPng(const std::string&, const Image&) { return false; }
 
 #endif
@@ -193,25 +182,25 @@ bool writeGoldenPng(const std::string&, const Image&) { return false; }
     if (actual.pixels.empty())
         return ::testing::AssertionFailure() << name << ": the region lies outside the canvas";
     const std::string actualPath = outputDir + "/" + name + ".actual.png";
-#ifdef LAKE_GOLDEN_PNG
     if (updateRequested()) {
         if (!writeGoldenPng(referencePath, actual))
-            return ::testing::AssertionFailure() << name << ": cannot write " << referencePath;
+            return ::testing::AssertionFailure() << name << ": cannot write " << referencePath
+                                                 << " (references are written natively, with libpng)";
         std::printf("golden %s rewritten\n", name.c_str());
         return ::testing::AssertionSuccess();
     }
     Image reference;
     if (!readGoldenPng(referencePath, reference)) {
-        writePng(actualPath, actual.pixels.data(), actual.width, actual.height);
+        writePicture(actualPath, actual.pixels.data(), actual.width, actual.height);
         return ::testing::AssertionFailure() << name << ": no reference " << referencePath
                                              << " (LAKE_UPDATE_GOLDEN=1 writes it); the picture is in " << actualPath;
     }
-    // The Windows build compares this hash; a reference edited by hand must keep it true.
+    // The hash a reference carries names its pixels; one edited by hand must keep it true.
     if (storedGoldenHash(referencePath) != imageHash(reference))
         return ::testing::AssertionFailure() << name << ": the hash stored in " << referencePath
                                              << " does not match its pixels (LAKE_UPDATE_GOLDEN=1 rewrites it)";
     if (reference.width != actual.width || reference.height != actual.height) {
-        writePng(actualPath, actual.pixels.data(), actual.width, actual.height);
+        writePicture(actualPath, actual.pixels.data(), actual.width, actual.height);
         return ::testing::AssertionFailure() << name << ": reference is " << reference.width << " x "
                                              << reference.height << ", the picture " << actual.width << " x "
                                              << actual.height << "; the picture is in " << actualPath;
@@ -223,25 +212,15 @@ bool writeGoldenPng(const std::string&, const Image&) { return false; }
     if (differing == 0)
         return ::testing::AssertionSuccess();
     const std::string diffPath = outputDir + "/" + name + ".diff.png";
-    writePng(actualPath, actual.pixels.data(), actual.width, actual.height);
+    writePicture(actualPath, actual.pixels.data(), actual.width, actual.height);
     const Image diff = differenceImage(actual, reference);
-    writePng(diffPath, diff.pixels.data(), diff.width, diff.height);
+    writePicture(diffPath, diff.pixels.data(), diff.width, diff.height);
     char where[96];
     std::snprintf(where, sizeof where, "first at (%d, %d): 0x%06X, reference 0x%06X",
                   static_cast<int>(first % actual.width), static_cast<int>(first / actual.width),
                   actual.pixels[first], reference.pixels[first]);
     return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ, " << where << "; see "
                                          << actualPath << " and " << diffPath;
-#else
-    // No PNG decoder here: compare with the hash the reference carries.
-    const std::string stored = storedGoldenHash(referencePath);
-    if (stored.empty())
-        return ::testing::AssertionFailure() << name << ": no hash in " << referencePath;
-    const std::string hash = imageHash(actual);
-    if (hash != stored)
-        return ::testing::AssertionFailure() << name << ": hash " << hash << ", reference " << stored;
-    return ::testing::AssertionSuccess();
-#endif
 }
 
 } // namespace lake::test

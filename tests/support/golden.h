@@ -1,13 +1,13 @@
 // Golden pictures: a region of a canvas compared exactly with a reference image stored
 // under tests/golden/<name>.png. For integer drawing only, where every pixel is defined.
 //
-// - Natively with libpng (LAKE_HAVE_PNG) the pixels are compared; on a mismatch the actual
-//   picture (<name>.actual.png) and a difference image (<name>.diff.png: differing pixels
-//   red, the rest a dimmed copy) are written into the test output folder.
-// - LAKE_UPDATE_GOLDEN=1 in the environment rewrites the reference instead of comparing.
-// - Without libpng (the Windows build) the reference's pixels cannot be decoded; every
-//   reference also carries the hash of its pixels in a text chunk ("lake-golden"), and the
-//   region's hash is compared with that, so the other C runtime draws the same picture.
+// - The pixels are compared in every build (the references are read without a library);
+//   on a mismatch the actual picture (<name>.actual.png) and a difference image
+//   (<name>.diff.png: differing pixels red, the rest a dimmed copy) are written into the
+//   test output folder.
+// - LAKE_UPDATE_GOLDEN=1 in the environment rewrites the reference instead of comparing
+//   (natively, with libpng). Every reference also carries the hash of its pixels in a text
+//   chunk ("lake-golden"), checked against its pixels, so a reference edited by hand shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,8 +38,7 @@ Image cropCanvas(const std::uint32_t* canvas, int canvasWidth, int canvasHeight,
 // FNV-1a (64 bits) over the size and the RGB bytes of every pixel, as 16 hex digits.
 std::string imageHash(const Image& image);
 
-// Reads a PNG written by writeGoldenPng (8-bit RGB); false when libpng is missing or the
-// file is not such a PNG.
+// Reads a PNG written by writeGoldenPng (8-bit RGB); false when the file is not such a PNG.
 bool readGoldenPng(const std::string& path, Image& out);
 // Writes an 8-bit RGB PNG carrying the image's hash in a "lake-golden" text chunk.
 bool writeGoldenPng(const std::string& path, const Image& image);

@@ -56,6 +56,15 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export HOME=$kesp_dir/home
 
+# Every scenario starts from the same place whatever ran before it on this display and in
+# this prefix: no saved state (the program starts from its defaults) and the pointer parked
+# in the screen's corner, outside the window.
+kesp_forget_state() {
+  wine reg delete 'HKCU\Software\KESP\Standalone' /f </dev/null >/dev/null 2>&1 9>&- || true
+}
+kesp_forget_state
+xdotool mousemove 0 0 >/dev/null 2>&1 || true
+
 # Starts KESP.exe in the background; extra arguments are environment assignments.
 kesp_start() {
   { env "$@" wine "$kesp_exe" >"$kesp_dir/kesp.log" 2>&1 </dev/null & } 9>&-

@@ -6,7 +6,9 @@
 # Usage: bash standalone_window.sh <windows build dir> <test output dir>
 source "$(dirname "$0")/kesp_common.bash"
 
-kesp_start
+# No audio device, so the help line's text is known: the native frame below shows the same.
+: >"$kesp_dir/empty-alsa.conf"
+kesp_start ALSA_CONFIG_PATH="$kesp_dir/empty-alsa.conf"
 kesp_wait_window
 read -r want_w want_h < <(kesp_expected_client)
 [ "$client_w" = "$want_w" ] && [ "$client_h" = "$want_h" ] ||
@@ -45,7 +47,7 @@ if [ -x "$paint_frame" ]; then
   n=$kesp_dir/native
   mkdir -p "$n"
   for t in 0 0.3 0.7 1.1 1.4 2 2.5 2.8 3.1 3.6 3.9 4.6 5.2 5.5 6.3 7 7.7 9.2 10.1 11; do
-    "$paint_frame" --snapshot clear --time "$t" "$n/t$t.png" >/dev/null || fail "paint_frame failed at t $t"
+    "$paint_frame" --snapshot clear --no-audio --time "$t" "$n/t$t.png" >/dev/null || fail "paint_frame failed at t $t"
   done
   # Any channel differing from the first frame marks a pixel white.
   changed() { convert "$1" "$2" -compose difference -composite -separate -evaluate-sequence max -threshold 0 "$3"; }

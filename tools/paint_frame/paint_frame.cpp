@@ -9,6 +9,7 @@
 //     --tool K          armed shelf tool 0..8
 //     --select S        selected object -1..10
 //     --path-tool       the path tool is active
+//     --no-audio        the standalone program opened no audio device
 //     --set I=V         parameter I := V (repeatable)
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: paint_frame [--preset N] [--water W] [--time T] [--snapshot lively|clear]\n"
-                 "                   [--pointer X Y] [--tool K] [--select S] [--path-tool] [--set I=V]... OUT.png\n");
+                 "                   [--pointer X Y] [--tool K] [--select S] [--path-tool] [--no-audio]\n"
+                 "                   [--set I=V]... OUT.png\n");
     return 2;
 }
 
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
                 return usage();
         } else if (!std::strcmp(a, "--path-tool")) {
             ui.pathTool = 1;
+        } else if (!std::strcmp(a, "--no-audio")) {
+            ui.noAudio = 1;
         } else if (!std::strcmp(a, "--set")) {
             if (!(v = next()) || setCount == 64) return usage();
             const char* eq = std::strchr(v, '=');

@@ -8,6 +8,8 @@
 #include "engine/engine.h"
 #include "engine/engine_core.h"
 #include "engine/fx/output_chain.h"
+#include "engine/presets.h"
+#include "tests/support/audio_measure.h"
 
 namespace lake {
 namespace {
@@ -165,6 +167,40 @@ TEST_F(OutputChain, AWholeEngineStaysBelowTheCeilingAndFallsSilent) {
             silent = silent && l[i] == 0.0f && r[i] == 0.0f;
     }
     EXPECT_TRUE(silent);
+}
+
+// An engine at rest skips the output chain's work for whole silent blocks. A chord, its
+// tail falling to silence and a note long after sound the same to the bit in 256-frame
+// blocks (skipping) and 1-frame blocks (never a whole block to skip before the last
+// sample of the rest), and the reverb does reach its rest.
+TEST(OutputChainRest, SkippedSilenceIsBitIdentical) {
+    const int frames = 48000 * 12;
+    auto take = [&](int block, bool* rested) {
+        auto e = std::make_unique<Engine>();
+        Params p;
+        loadPreset(p, 7);
+        p[ParamId::Space] = 0.0f; // a short room: rest within seconds
+        e->params = p;
+        e->setSampleRate(48000.0);
+        std::vector<test::TimedAction> actions;
+        for (int k = 0; k < 4; ++k) {
+            actions.push_back({100 * k, [k](Engine& en) { en.noteOn(48 + 7 * k, 0.8f, k, 0); }});
+            actions.push_back({12000, [k](Engine& en) { en.noteOff(48 + 7 * k, k, 0); }});
+        }
+        actions.push_back({48000 * 11, [rested](Engine& en) {
+                               *rested = en.core->space.atRest();
+                               en.noteOn(72, 0.7f, 9, 0);
+                           }});
+        return test::renderTake(*e, frames, block, actions);
+    };
+    bool restedA = false, restedB = false;
+    const test::Take a = take(256, &restedA);
+    const test::Take b = take(1, &restedB);
+    EXPECT_TRUE(restedA);
+    EXPECT_TRUE(restedB);
+    ASSERT_GT(test::rms(a.left, 48000 * 11, frames), 1e-4); // the late note sounds
+    EXPECT_EQ(test::maxDifference(a.left, b.left), 0.0);
+    EXPECT_EQ(test::maxDifference(a.right, b.right), 0.0);
 }
 
 } // namespace

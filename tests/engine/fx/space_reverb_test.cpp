@@ -140,3 +140,60 @@ TEST(SpaceReverb, FeedbackFollowsAmountAndBlend) {
 
 } // namespace
 } // namespace lake
+
+namespace lake {
+namespace {
+
+// A reverb at rest skips its silent samples: skipping n samples and processing n zeros
+// leave it in states that give bit-identical taps for whatever follows.
+TEST(SpaceReverbRest, SkippedSilenceEqualsProcessedSilence) {
+    SpaceReverb a, b;
+    a.setSampleRate(48000.0f);
+    b.setSampleRate(48000.0f);
+    EXPECT_TRUE(a.atRest()); // a fresh reverb holds nothing
+    float l = 0.0f, r = 0.0f;
+    a.process(0.5f, -0.25f, 0.6f, 0.2f, l, r);
+    b.process(0.5f, -0.25f, 0.6f, 0.2f, l, r);
+    EXPECT_FALSE(a.atRest());
+    // Decay to rest, then 1000 further silent samples: processed in a, skipped in b.
+    int toRest = 0;
+    while (!a.atRest() && toRest < 48000 * 60) {
+        a.process(0.0f, 0.0f, 0.6f, 0.2f, l, r);
+        b.process(0.0f, 0.0f, 0.6f, 0.2f, l, r);
+        ++toRest;
+    }
+    ASSERT_TRUE(a.atRest());
+    ASSERT_TRUE(b.atRest());
+    EXPECT_GE(toRest, a.restLength); // every line was overwritten with zeros
+    for (int i = 0; i < 1000; ++i) {
+        a.process(-0.0f, 0.0f, 0.6f, 0.2f, l, r);
+        EXPECT_EQ(l, 0.0f);
+        EXPECT_EQ(r, 0.0f);
+        EXPECT_FALSE(std::signbit(l));
+    }
+    b.skipSilence(1000);
+    for (int i = 0; i < 6000; ++i) {
+        const float in = i < 3 ? 0.7f - 0.3f * static_cast<float>(i) : 0.0f;
+        float al, ar, bl, br;
+        a.process(in, 0.5f * in, 0.6f, 0.2f, al, ar);
+        b.process(in, 0.5f * in, 0.6f, 0.2f, bl, br);
+        ASSERT_EQ(al, bl) << i;
+        ASSERT_EQ(ar, br) << i;
+    }
+}
+
+// Any sound in the reverb, or any input, ends the rest.
+TEST(SpaceReverbRest, SoundEndsTheRest) {
+    SpaceReverb a;
+    a.setSampleRate(44100.0f);
+    float l, r;
+    a.process(0.0f, 0.0f, 0.5f, 0.0f, l, r);
+    EXPECT_TRUE(a.atRest());
+    a.process(0.0f, 1e-6f, 0.5f, 0.0f, l, r);
+    EXPECT_FALSE(a.atRest());
+    a.reset();
+    EXPECT_TRUE(a.atRest());
+}
+
+} // namespace
+} // namespace lake

@@ -10,6 +10,7 @@
 #include "engine/radio/radio_voice.h"
 #include "engine/radio/tape.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/audio_measure.h"
 
 namespace lake {
 namespace {
@@ -342,6 +343,57 @@ TEST_F(RadioVoiceTest, SweepFollowsTheSong) {
     RadioVoice start;
     start.configure(brass, p, kRate, 220.0f, 0.5f, kInterval, 1e-6f, 0.0f, 0.3f, 0.0f, 16.0);
     EXPECT_NEAR(31.0f * 0.065f, start.frame + start.frameFraction, 1e-4f);
+}
+
+// A long custom tape keeps its pitch to the end: the one-shot's read position is stepped
+// in double, so late in an 8-second tape (past 262,144 samples) the step is not rounded
+// to 1/32 of a sample. A 113.3 Hz sine played at 0.9713 of its speed sounds at 110.05 Hz
+// in the first second and after six seconds alike.
+TEST_F(RadioVoiceTest, LongCustomTapeKeepsItsPitch) {
+    constexpr int kLength = 8 * 48000;
+    auto custom = makeCustom(kLength, 113.3);
+    p[ParamId::RadioProximity] = 1.0f; // the one-shot alone: no wavetable, FOG 0
+    const float ratio = 0.9713f;
+    const float frequency = custom->basePitch * ratio;
+    std::vector<float> out(7 * 48000);
+    for (int t = 0; t * kInterval < static_cast<int>(out.size()); ++t) {
+        radio.configure(custom.get(), p, kRate, frequency, 0.5f, kInterval, (t + 1) * kTick, 0.0f, 0.3f, 0.0f, 0.0);
+        for (int i = 0; i < kInterval; ++i) {
+            float mid = 0.0f, side = 0.0f;
+            radio.process(mid, side);
+            out[static_cast<std::size_t>(t * kInterval + i)] = mid;
+        }
+    }
+    const double expected = 113.3 * static_cast<double>(ratio);
+    const double early = test::strongestPeak(out.data() + 48000, 48000, kRate, 60.0, 200.0).frequency;
+    const double late = test::strongestPeak(out.data() + 6 * 48000, 48000, kRate, 60.0, 200.0).frequency;
+    EXPECT_NEAR(early, expected, 0.05);
+    EXPECT_NEAR(late, expected, 0.05);
+    EXPECT_NEAR(1200.0 * std::log2(late / early), 0.0, 0.5); // cents
+    // The position is the sum of its steps.
+    EXPECT_NEAR(radio.samplePos, static_cast<double>(out.size()) * radio.sampleInc, 1e-3);
+}
+
+// A grain late in a long custom tape moves by its rate every sample, exactly.
+TEST_F(RadioVoiceTest, GrainsLateInALongTapeMoveByTheirRate) {
+    auto custom = makeCustom(8 * 48000, 113.3);
+    p[ParamId::RadioFog] = 1.0f;
+    p[ParamId::RadioScan] = 1.0f; // grains near the end of the tape
+    radio.configure(custom.get(), p, kRate, custom->basePitch * 0.9713f, 0.5f, kInterval, kTick, 0.0f, 0.3f, 0.0f,
+                    0.0);
+    for (const Grain& g : radio.grains)
+        ASSERT_GT(g.pos, 262144.0);
+    Grain start[4];
+    std::copy(std::begin(radio.grains), std::end(radio.grains), start);
+    constexpr int kSteps = 500; // shorter than what is left of any grain: none restarts
+    for (int i = 0; i < kSteps; ++i) {
+        float mid = 0.0f, side = 0.0f;
+        radio.process(mid, side);
+    }
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(radio.grains[k].rate, start[k].rate) << k;
+        EXPECT_NEAR(radio.grains[k].pos - start[k].pos, kSteps * static_cast<double>(start[k].rate), 1e-6) << k;
+    }
 }
 
 TEST_F(RadioVoiceTest, PlaysWithoutAllocating) {

@@ -248,6 +248,57 @@ TEST_F(TransportTest, HostPositionLocksPathsAndJumpsRestart) {
     EXPECT_FLOAT_EQ(t().mainPhase, static_cast<float>(100.0 / 64.0 - 1.0));
 }
 
+// A host whose tempo we do not use: a jump is judged against the host's own timeline (its
+// previous position plus its advance since, from the tempo it reports or else from its
+// previous advance), and our clock follows that advance between blocks.
+TEST_F(TransportTest, HostJumpsWithoutAUsableTempoFollowTheHostsTimeline) {
+    mainPathOnSlot0();
+    // Host positions 100 ticks (4800 samples) apart; true = a jump (restart).
+    struct Call {
+        double bpm;
+        double ppq;
+        bool jump;
+    };
+    const double a25 = 25.0 * 4800.0 / (60.0 * 48000.0); // 25 BPM's advance in 100 ticks
+    const std::vector<Call> reported = {
+        {25.0, 4.0, true}, // first valid position
+        {25.0, 4.0 + a25, false},
+        {25.0, 4.0 + 2.0 * a25 + 0.016, true}, // beyond 1/64 beat
+        {25.0, 4.0 + 3.0 * a25 + 0.016, false},
+        {25.0, 4.0 + 4.0 * a25 + 0.0155, false}, // within
+        {400.0, 1.0, true},
+        {400.0, 1.0 + 400.0 * 4800.0 / (60.0 * 48000.0), false},
+    };
+    const std::vector<Call> absent = {
+        {0.0, 10.0, true},
+        {0.0, 10.05, false}, // no advance known yet: taken as it comes
+        {0.0, 10.10, false}, // 0.05 per 100 ticks, as before
+        {0.0, 10.17, true},
+        {0.0, 10.22, false}, // the advance across the jump is no measure
+        {0.0, 10.27, false},
+        {kNaN, 10.32, false},
+        {0.0, 10.30, true}, // back
+        {0.0, 10.35, false},
+        {0.0, 10.40, false},
+    };
+    for (const std::vector<Call>* list : {&reported, &absent}) {
+        engine->setHostTransport(0.0, 0.0, false, false);
+        for (const Call& call : *list) {
+            core().samplesLeftInTick = 17;
+            t().mainPath.step = 3;
+            engine->setHostTransport(call.bpm, call.ppq, true, true);
+            EXPECT_EQ(core().samplesLeftInTick == 0, call.jump) << call.bpm << " " << call.ppq;
+            EXPECT_EQ(t().mainPath.step == -1, call.jump) << call.bpm << " " << call.ppq;
+            EXPECT_EQ(t().songPosition, call.ppq);
+            EXPECT_EQ(t().hostTempo, 0.0);
+            ticks(100);
+        }
+    }
+    // Between blocks our clock ran at the host's 0.05 beats per 100 ticks, not at the Tempo
+    // value (100 BPM: 0.1667).
+    EXPECT_NEAR(t().songPosition, 10.45, 1e-9);
+}
+
 TEST_F(TransportTest, StoppedHostKeepsPositionAndStartRestarts) {
     mainPathOnSlot0();
     engine->setHostTransport(120.0, 8.0, true, true);
@@ -664,6 +715,56 @@ TEST(TransportRender, HostJumpTicksAtOnceAndPreviewFollowsTheHost) {
     engine->requestReset();
     engine->process(left, right, 100);
     EXPECT_EQ(t.loopPreview, 0);
+}
+
+// A host whose timeline runs steadily at any tempo plays a 16-beat Loop path once per
+// pass: one note per 2-beat step reached, whether or not its tempo is one we use. The
+// host's blocks are 1024 frames at 48 kHz; the position at a block start is where its own
+// timeline stands.
+TEST(TransportRender, SteadyHostTimelinePlaysEachStepOnce) {
+    struct Case {
+        double hostBpm;  // the host's timeline
+        bool tempoValid; // false: the host gives a position but no tempo
+        float tempo;     // our Tempo parameter
+    };
+    const Case cases[] = {
+        {25.0, true, 1.0f / 3.0f}, {400.0, true, 1.0f / 3.0f}, {140.0, false, 0.0f},
+        {59.0, false, 1.0f},       {30.0, true, 1.0f},          {360.0, true, 0.0f},
+    };
+    constexpr int kBlock = 1024;
+    constexpr int kBlocks = 375; // 8 s
+    for (const Case& c : cases) {
+        auto engine = std::make_unique<Engine>();
+        Params& p = engine->params;
+        p[ParamId::ObjectType] = 0.5f;
+        p[ParamId::PathTarget] = 0.2f;
+        p[ParamId::PathOn] = 1.0f;
+        p[ParamId::PathMode] = 1.0f; // Loop
+        p[ParamId::VoiceMode] = 0.0f;
+        p[ParamId::Tempo] = c.tempo;
+        rampPath(p, ParamId::PathPoints, 0.3f);
+        std::vector<float> left(kBlock), right(kBlock);
+        int starts = 0;
+        int lastStep = -1;
+        int stepChanges = 0;
+        for (int b = 0; b < kBlocks; ++b) {
+            const double ppq = static_cast<double>(b) * kBlock * c.hostBpm / (60.0 * 48000.0);
+            engine->setHostTransport(c.tempoValid ? c.hostBpm : 0.0, ppq, true, true);
+            const auto before = engine->core->voicing.voiceStarts;
+            engine->process(left.data(), right.data(), kBlock);
+            starts += static_cast<int>(engine->core->voicing.voiceStarts - before);
+            const int step = engine->core->transport.mainPath.step;
+            if (step >= 0 && step != lastStep)
+                ++stepChanges;
+            lastStep = step;
+        }
+        // Steps of 2 beats from position 0: every step the timeline reaches before the
+        // end sounds once.
+        const double endBeats = static_cast<double>(kBlocks) * kBlock * c.hostBpm / (60.0 * 48000.0);
+        const int expected = static_cast<int>(std::ceil(endBeats / 2.0));
+        EXPECT_EQ(starts, expected) << c.hostBpm << " BPM, tempo " << (c.tempoValid ? "given" : "absent");
+        EXPECT_EQ(stepChanges, expected) << c.hostBpm;
+    }
 }
 
 TEST(TransportRender, RunningPathsAllocateNothing) {

@@ -125,6 +125,17 @@ TEST_F(Notes, StartSetsPhaseDropsAndPartialPhases) {
     }
     EXPECT_EQ(core.voicing.voiceStarts, 71);
     EXPECT_EQ(voiceWithId(1070)->phase, 0.0f);
+
+    // The count runs on past 2^31 and wraps at 2^32 like the water's tick counter: the
+    // phase follows the count modulo 2^32.
+    core.voicing.voiceStarts = 2147483647u;
+    engine->noteOn(60, 0.7f, 2000, 0);
+    EXPECT_EQ(core.voicing.voiceStarts, 2147483648u);
+    EXPECT_FLOAT_EQ(voiceWithId(2000)->phase, static_cast<float>(2147483648u % 71u) * 2.399963f);
+    core.voicing.voiceStarts = 4294967295u;
+    engine->noteOn(61, 0.7f, 2001, 0);
+    EXPECT_EQ(core.voicing.voiceStarts, 0u);
+    EXPECT_EQ(voiceWithId(2001)->phase, 0.0f);
 }
 
 // Stealing with all sixteen voices busy: score = level x velocity - 0.001 age + 10 (held)
