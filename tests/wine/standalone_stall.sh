@@ -11,9 +11,6 @@ audio_probe=$kesp_build/standalone/kesp_audio_probe.exe
 [ -f "$audio_probe" ] || fail "no kesp_audio_probe.exe (built with the tests)"
 capture=$kesp_dir/out.wav
 printf 'pcm.!default { type file slave.pcm "null" file "%s" format "wav" }\n' "$capture" >"$HOME/.asoundrc"
-for value in State11 State10; do
-  wine reg delete 'HKCU\Software\KESP\Standalone' /v $value /f </dev/null >/dev/null 2>&1 9>&-
-done
 
 bytes_per_second=192000
 now() { stat -c %s "$capture" 2>/dev/null || echo 0; }
