@@ -58,7 +58,7 @@ void KESP::performParamEdit(std::uint32_t id, float value) {
         return;
     // The engine follows the edit even when the host does not echo it back.
     if (id < static_cast<std::uint32_t>(kParamCount))
-        engine.params[static_cast<int>(id)] = clamp01(value);
+        storeShared(engine.params, static_cast<int>(id), clamp01(value));
     SingleComponentEffect::setParamNormalized(id, value);
     if (id != ParamId::Preset)
         performEdit(id, value);

@@ -182,7 +182,7 @@ tresult PLUGIN_API KESP::setState(IBStream* state) {
     // The controller's parameter objects follow; the host reads the values from the engine.
     for (int position = 0; position < kHostParamCount; ++position) {
         const int id = hostParamId(position);
-        SingleComponentEffect::setParamNormalized(static_cast<ParamID>(id), engine.params[id]);
+        SingleComponentEffect::setParamNormalized(static_cast<ParamID>(id), loadShared(engine.params, id));
     }
     return kResultOk;
 }
@@ -190,7 +190,8 @@ tresult PLUGIN_API KESP::setState(IBStream* state) {
 tresult PLUGIN_API KESP::getState(IBStream* state) {
     if (!state)
         return kInvalidArgument;
-    Params block = engine.params;
+    Params block;
+    loadSharedBlock(block, engine.params);
     applyTransientRuleForSave(block, StateFormat::PluginStream);
     const std::shared_ptr<Tape> tape = engine.getTape();
     block[ParamId::HasTape] = tape ? 1.0f : 0.0f;

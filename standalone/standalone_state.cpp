@@ -97,7 +97,8 @@ bool loadStandaloneState(Engine& engine, const void* data, std::size_t size) {
 }
 
 std::vector<std::uint8_t> saveStandaloneState(Engine& engine) {
-    Params block = engine.params;
+    Params block;
+    loadSharedBlock(block, engine.params);
     applyTransientRuleForSave(block, StateFormat::Registry);
     const std::shared_ptr<Tape> tape = engine.getTape();
     block[ParamId::HasTape] = tape ? 1.0f : 0.0f;

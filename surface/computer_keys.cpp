@@ -106,13 +106,13 @@ void SurfaceLogic::onMidiShortMessage(std::uint32_t message) {
     case 0xB0:
         switch (d1) {
         case 1:
-            p[ParamId::Modulation] = dataValue(d2);
+            storeShared(p, ParamId::Modulation, dataValue(d2));
             break;
         case 11:
-            p[ParamId::Expression] = dataValue(d2);
+            storeShared(p, ParamId::Expression, dataValue(d2));
             break;
         case 64: // sustain pedal: down from 64
-            p[ParamId::Hold] = d2 >= 64 ? 1.0f : 0.0f;
+            storeShared(p, ParamId::Hold, d2 >= 64 ? 1.0f : 0.0f);
             break;
         case 120: // all sound off
         case 123: // all notes off
@@ -123,7 +123,7 @@ void SurfaceLogic::onMidiShortMessage(std::uint32_t message) {
         }
         break;
     case 0xE0: // pitch bend, 14 bits with the low seven first
-        p[ParamId::PitchBend] = std::min(1.0f, static_cast<float>(d2 * 128u + d1) / 16383.0f);
+        storeShared(p, ParamId::PitchBend, std::min(1.0f, static_cast<float>(d2 * 128u + d1) / 16383.0f));
         break;
     default: // other channel messages, system messages, words without a status byte
         break;

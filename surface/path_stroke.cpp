@@ -121,7 +121,7 @@ void SurfaceLogic::finishPathStroke() {
         if (b.isMain) {
             setParameter(ParamId::PathOn, 0.0f);
         } else if (params[b.onIndex] != 0.0f) {
-            params[b.onIndex] = 0.0f;
+            storeShared(params, b.onIndex, 0.0f);
             if (sink != nullptr)
                 sink->markStateDirty();
         }
@@ -131,7 +131,7 @@ void SurfaceLogic::finishPathStroke() {
                 path.points);
 
     if (radio) {
-        params[ParamId::RadioPathHasPoints] = 1.0f;
+        storeShared(params, ParamId::RadioPathHasPoints, 1.0f);
         setParameter(ParamId::RadioPath, 1.0f);
         if (sink != nullptr)
             sink->markStateDirty();
@@ -139,7 +139,7 @@ void SurfaceLogic::finishPathStroke() {
         ui.pathTool = 1;
         ui.selectedObject = 10;
     } else if (candle) {
-        params[ParamId::FxPathHasPoints] = 1.0f;
+        storeShared(params, ParamId::FxPathHasPoints, 1.0f);
         setParameter(ParamId::FxPath, 1.0f);
         if (sink != nullptr)
             sink->markStateDirty();

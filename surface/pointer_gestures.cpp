@@ -274,7 +274,7 @@ void SurfaceLogic::onPress(const ClickInfo& click) {
         else if (f == ParamId::EchoY)
             commitObjectPosition(static_cast<int>(PathTarget::Echo), eff);
         if (isBlockLength(f) && params[f - BlockLength] == 0.0f)
-            params[f] = 0.25f;
+            storeShared(params, f, 0.25f);
         if (click.clicks == 2) {
             if (isBlockLength(f)) {
                 setParameter(static_cast<std::uint32_t>(f), 0.8f);

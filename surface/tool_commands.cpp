@@ -110,7 +110,7 @@ void SurfaceLogic::runToolCommand(int code) {
         } else {
             storeCircle(params, ParamId::FxPathPoints, clampTo(params[ParamId::FxDrive], 0.24f, 0.76f),
                         clampTo(params[ParamId::FxY], 0.2f, 0.8f), 0.22f, 0.18f);
-            params[ParamId::FxPathHasPoints] = 1.0f;
+            storeShared(params, ParamId::FxPathHasPoints, 1.0f);
             setParameter(ParamId::FxPath, 1.0f);
             if (sink != nullptr)
                 sink->markStateDirty();
@@ -133,7 +133,7 @@ void SurfaceLogic::runToolCommand(int code) {
             if (!decodeToggle(params[ParamId::RadioPathHasPoints])) {
                 storeCircle(params, ParamId::RadioPathPoints, clampTo(params[ParamId::RadioPan], 0.26f, 0.74f),
                             clampTo(params[ParamId::RadioProximity], 0.31f, 0.69f), 0.24f, 0.29f);
-                params[ParamId::RadioPathHasPoints] = 1.0f;
+                storeShared(params, ParamId::RadioPathHasPoints, 1.0f);
             }
             setParameter(ParamId::RadioPath, 1.0f);
             if (sink != nullptr)
@@ -144,7 +144,7 @@ void SurfaceLogic::runToolCommand(int code) {
     case ToolAction::RadioPathClear:
         effectiveParams(eff);
         commitRadioPosition(eff);
-        params[ParamId::RadioPathHasPoints] = 0.0f;
+        storeShared(params, ParamId::RadioPathHasPoints, 0.0f);
         if (sink != nullptr)
             sink->markStateDirty();
         ui.tool = 6;
@@ -215,8 +215,8 @@ void SurfaceLogic::activatePath(const PathBinding& b) {
     } else {
         const int block = pathBlockIndex(b.target);
         if (params[block + BlockHasPath] == 0.0f)
-            params[block + BlockLength] = 0.8f;
-        params[block + BlockHasPath] = 1.0f;
+            storeShared(params, block + BlockLength, 0.8f);
+        storeShared(params, block + BlockHasPath, 1.0f);
     }
     setParameter(static_cast<std::uint32_t>(b.onIndex), 1.0f);
     if (sink != nullptr) {
@@ -258,7 +258,7 @@ void SurfaceLogic::commitObjectPosition(int target, const Params& eff) {
     if (b.isMain) {
         setParameter(ParamId::PathOn, 0.0f);
     } else {
-        engine->params[b.onIndex] = 0.0f;
+        storeShared(engine->params, b.onIndex, 0.0f);
         if (sink != nullptr)
             sink->markStateDirty();
     }
@@ -286,7 +286,7 @@ void SurfaceLogic::clearFxPath() {
     if (mainPathTarget(eff) == static_cast<int>(PathTarget::Fx))
         clearMainPath();
     setParameter(ParamId::FxPath, 0.0f);
-    engine->params[ParamId::FxPathHasPoints] = 0.0f;
+    storeShared(engine->params, ParamId::FxPathHasPoints, 0.0f);
     if (sink != nullptr)
         sink->markStateDirty();
 }
@@ -302,7 +302,7 @@ void SurfaceLogic::clearObjectPath(int target) {
         clearMainPath();
     const int block = pathBlockIndex(target);
     for (int i = 0; i < kPathBlockSize; ++i)
-        engine->params[block + i] = 0.0f;
+        storeShared(engine->params, block + i, 0.0f);
     if (sink != nullptr)
         sink->markStateDirty();
 }
@@ -323,7 +323,7 @@ void SurfaceLogic::removeObject(int slot) {
     if (engine != nullptr) {
         if (slot == 10) {
             setParameter(ParamId::RadioPath, 0.0f);
-            engine->params[ParamId::RadioPathHasPoints] = 0.0f;
+            storeShared(engine->params, ParamId::RadioPathHasPoints, 0.0f);
             setParameter(ParamId::RadioOn, 0.0f);
             if (sink != nullptr)
                 sink->markStateDirty();

@@ -10,33 +10,13 @@
 #include "engine/engine.h"
 #include "surface/edit_sink.h"
 #include "surface/win_surface.h"
+#include "tests/surface/win_test_support.h"
 
 namespace {
 
-class NullSink final : public lake::EditSink {
-public:
-    void markStateDirty() override {}
-    void beginParamEdit(std::uint32_t) override {}
-    void performParamEdit(std::uint32_t, float) override {}
-    void endParamEdit(std::uint32_t) override {}
-};
-
-bool windowsAvailable() {
-    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    if (probe == nullptr)
-        return false;
-    DestroyWindow(probe);
-    return true;
-}
-
-// Drops the quit and application messages a test left in this thread's queue. (Not every
-// message: a live window's WM_PAINT stays in the queue until the window is painted.)
-void drainMessages() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) ||
-           PeekMessageW(&m, nullptr, WM_APP, 0xBFFF, PM_REMOVE)) {
-    }
-}
+using lake::test::NullSink;
+using lake::test::drainMessages;
+using lake::test::windowsAvailable;
 
 class WinSurfaceWindow : public ::testing::Test {
 protected:

@@ -20,16 +20,11 @@
 #include "render/layout.h"
 #include "surface/win_surface.h"
 #include "tests/surface/import/audio_file_builder.h"
+#include "tests/surface/win_test_support.h"
 
 namespace {
 
-bool windowsAvailable() {
-    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    if (probe == nullptr)
-        return false;
-    DestroyWindow(probe);
-    return true;
-}
+using lake::test::windowsAvailable;
 
 // A drop handle as the shell makes it: the point in client pixels and the wide paths.
 HDROP makeDrop(POINT at, const std::vector<std::wstring>& paths) {

@@ -5,32 +5,10 @@
 
 #include "surface/win_surface.h"
 #include "tests/surface/keys/keys_fixture.h"
+#include "tests/surface/win_test_support.h"
 
 namespace lake::test {
 namespace {
-
-class NullSink final : public EditSink {
-public:
-    void markStateDirty() override {}
-    void beginParamEdit(std::uint32_t) override {}
-    void performParamEdit(std::uint32_t, float) override {}
-    void endParamEdit(std::uint32_t) override {}
-};
-
-bool windowsAvailable() {
-    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    if (probe == nullptr)
-        return false;
-    DestroyWindow(probe);
-    return true;
-}
-
-// Drops the quit message the closing of a standalone window leaves in this thread's queue.
-void dropQuit() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-}
 
 class KeyMessages : public KeysFixture {
 protected:
@@ -38,7 +16,7 @@ protected:
         if (!windowsAvailable())
             GTEST_SKIP() << "no window station: run under a display";
     }
-    void TearDown() override { dropQuit(); }
+    void TearDown() override { drainMessages(); }
 };
 
 TEST_F(KeyMessages, TheStandaloneWindowPlaysKeysAndMidi) {

@@ -13,30 +13,9 @@
 #include <cwchar>
 #include <string>
 
-namespace {
+#include "tests/wine/probe/surface_window.h"
 
-// The surface window of a running KESP.exe; other programs (the surface's unit tests, plug-in
-// hosts) make windows of the same class, so the owning process's image decides.
-BOOL CALLBACK matchSurface(HWND w, LPARAM found) {
-    wchar_t className[64] = {};
-    if (GetClassNameW(w, className, 64) == 0 || std::wcscmp(className, L"KESPSurface2141") != 0)
-        return TRUE;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (process == nullptr)
-        return TRUE;
-    wchar_t image[MAX_PATH] = {};
-    DWORD length = MAX_PATH;
-    const bool named = QueryFullProcessImageNameW(process, 0, image, &length) != 0;
-    CloseHandle(process);
-    const wchar_t* base = std::wcsrchr(image, L'\\');
-    base = base != nullptr ? base + 1 : image;
-    if (!named || _wcsicmp(base, L"KESP.exe") != 0)
-        return TRUE;
-    *reinterpret_cast<HWND*>(found) = w;
-    return FALSE;
-}
+namespace {
 
 bool parseByte(const char* text, DWORD& out) {
     char* end = nullptr;
@@ -56,8 +35,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "send" && argc >= 5 && (argc - 2) % 3 == 0) {
-        HWND window = nullptr;
-        EnumWindows(matchSurface, reinterpret_cast<LPARAM>(&window));
+        HWND window = lake::test::findKespSurface();
         if (window == nullptr)
             return 1;
         for (int i = 2; i + 2 < argc; i += 3) {

@@ -22,38 +22,11 @@
 
 #include "render/canvas.h"
 #include "tests/support/canvas_text.h"
+#include "tests/wine/probe/surface_window.h"
 
 namespace {
 
-// The surface window of a running KESP.exe. Other programs (the surface's own unit tests,
-// plug-in hosts) make windows of the same class, so the owning process's image decides.
-BOOL CALLBACK matchSurface(HWND w, LPARAM found) {
-    wchar_t className[64] = {};
-    if (GetClassNameW(w, className, 64) == 0 || std::wcscmp(className, L"KESPSurface2141") != 0)
-        return TRUE;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (process == nullptr)
-        return TRUE;
-    wchar_t image[MAX_PATH] = {};
-    DWORD length = MAX_PATH;
-    const bool named = QueryFullProcessImageNameW(process, 0, image, &length) != 0;
-    CloseHandle(process);
-    const wchar_t* base = std::wcsrchr(image, L'\\');
-    base = base != nullptr ? base + 1 : image;
-    if (named && _wcsicmp(base, L"KESP.exe") == 0) {
-        *reinterpret_cast<HWND*>(found) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND findSurface() {
-    HWND found = nullptr;
-    EnumWindows(matchSurface, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
+HWND findSurface() { return lake::test::findKespSurface(); }
 
 int waitForWindow(double seconds) {
     const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000.0);
