@@ -60,20 +60,18 @@ void applyTestHooks(lake::Engine& engine) {
         engine.postEvent(lake::NoteEvent{static_cast<std::int32_t>(note), 1, 0.9f, 0});
 }
 
-// Test builds only: KESP_TEST_REPORT=<file> receives what the program knew of its audio
-// output when it ended.
+// Test builds only: KESP_TEST_REPORT=<file> receives every parameter as the program held
+// them when it ended.
 void writeTestReport(const lake::WinSurface& surface) {
     wchar_t path[1024] = {};
     const DWORD n = GetEnvironmentVariableW(L"KESP_TEST_REPORT", path, 1024);
     if (n == 0 || n >= 1024)
         return;
     if (FILE* f = _wfopen(path, L"w")) {
-        std::fprintf(f, "noAudio=%d\n", static_cast<int>(surface.ui.noAudio));
-        if (GetEnvironmentVariableW(L"KESP_TEST_PARAMS", nullptr, 0) != 0) { // and every parameter
-            for (int i = 0; i < lake::kParamCount; ++i)
-                std::fprintf(f, i == 0 ? "params=%.9g" : " %.9g", static_cast<double>(surface.engine->params[i]));
-            std::fprintf(f, "\n");
-        }
+        for (int i = 0; i < lake::kParamCount; ++i)
+            std::fprintf(f, i == 0 ? "params=%.9g" : " %.9g",
+                         static_cast<double>(lake::loadShared(surface.engine->params, i)));
+        std::fprintf(f, "\n");
         std::fclose(f);
     }
 }

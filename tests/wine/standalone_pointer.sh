@@ -3,7 +3,7 @@
 # tool-bar sliders answer; a press held on the water sounds and the sound ends after the
 # release; a click on a shelf kind and then on the water places that object; a drag moves
 # it. The audio goes into an ALSA file device; the parameters come from the test-build
-# report the program writes when it ends (with KESP_TEST_PARAMS set it lists them all).
+# report the program writes when it ends.
 # Usage: bash standalone_pointer.sh <windows build dir> <test output dir>
 source "$(dirname "$0")/kesp_common.bash"
 
@@ -18,7 +18,7 @@ forget_state() {
 }
 forget_state
 
-kesp_start KESP_TEST_PARAMS=1 KESP_TEST_REPORT="$(winepath -w "$report" 2>/dev/null)"
+kesp_start KESP_TEST_REPORT="$(winepath -w "$report" 2>/dev/null)"
 kesp_wait_window
 sleep 1.5 # painted, and the audio device is running
 
