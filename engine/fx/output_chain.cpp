@@ -63,7 +63,7 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
         const bool candleIdle = candle.mix == 0.0f && (!lit || blockParams[ParamId::FxMix] == 0.0f) &&
                                 candle.drainLeft < 1;
         const bool echoIdle = !echo.on && echo.level < 0.00005f && echo.filled == 0;
-        if (tailL == 0.0f && tailR == 0.0f && meterL == 0.0f && meterR == 0.0f &&
+        if (core.skipAtRest && tailL == 0.0f && tailR == 0.0f && meterL == 0.0f && meterR == 0.0f &&
             smootherStill(space, spaceTarget, c140, 1e-12f) && smootherStill(level, levelTarget, c140, 1e-12f) &&
             smootherStill(eg, expression, c82, 2e-6f) && smootherStill(blend, blendTarget, c140, 1e-5f) &&
             candleIdle && echoIdle && reverb.atRest()) {
