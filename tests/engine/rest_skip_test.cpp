@@ -68,14 +68,14 @@ public:
         return true;
     }
 
-    // No voice, and the master chain's tails, reverb and meters all at zero.
+    // No voice, and the master chain's tails, reverb, echo, candle and meters all at zero.
     bool outputAtRest() const {
         const EngineCore& c = *skipping->core;
         for (const Voice& v : c.voices)
             if (v.active)
                 return false;
         return c.space.atRest() && c.tailLeft == 0.0f && c.tailRight == 0.0f && c.meterLeft == 0.0f &&
-               c.meterRight == 0.0f;
+               c.meterRight == 0.0f && !c.echo.on && c.echo.filled == 0 && c.candle.mix == 0.0f;
     }
 
     // Renders until the skipping engine's output is at rest, then a second more; false when
@@ -108,7 +108,9 @@ TEST(RestSkip, AScriptThroughSilenceRendersAsWithoutSkipping) {
     EXPECT_TRUE(pair.outputAtRest());
 
     // Changes while idle that leave the water alone: the master level and SPACE glide to
-    // new values, the echo is turned on, the candle's mix moves.
+    // new values; the echo is turned on and the candle's mix moves, and both go back.
+    const float echoOn = pair.skipping->params[ParamId::EchoOn];
+    const float fxMix = pair.skipping->params[ParamId::FxMix];
     pair.both([](Engine& e) {
         e.params[ParamId::Level] = 0.3f;
         e.params[ParamId::Space] = 0.95f;
@@ -116,6 +118,11 @@ TEST(RestSkip, AScriptThroughSilenceRendersAsWithoutSkipping) {
         e.params[ParamId::FxMix] = 0.6f;
     });
     ASSERT_TRUE(pair.blocks_(kBlocksPerSecond, "idle changes"));
+    pair.both([&](Engine& e) {
+        e.params[ParamId::EchoOn] = echoOn;
+        e.params[ParamId::FxMix] = fxMix;
+    });
+    ASSERT_TRUE(pair.blocks_(kBlocksPerSecond, "echo and candle back"));
     EXPECT_TRUE(pair.skipping->core->water.still);
 
     // A note, its release and its tails; then a new note out of the silence.
