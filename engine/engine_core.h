@@ -85,6 +85,7 @@ struct EngineCore {
     // Work that cannot change a sample at rest is skipped (the water field has its own
     // switch); turned off only to check that skipping changes nothing.
     bool skipAtRest = true;
+    std::uint32_t restSlices = 0; // slices whose master chain was skipped at rest; wraps
 
     // 4. The sixteen voices and what the note logic keeps beside them.
     Voice voices[kVoiceCount];

@@ -5,6 +5,7 @@
 // way it can be woken while idle.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -14,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_core.h"
+#include "engine/presets.h"
 #include "engine/water/water_field.h"
 
 namespace lake {
@@ -25,9 +27,15 @@ constexpr int kBlocksPerSecond = 48000 / kBlock; // 187, a little under a second
 // Two engines, one skipping and one not, driven with the same calls.
 class RestPair {
 public:
-    RestPair() {
+    explicit RestPair(int preset = 7) {
         skipping = std::make_unique<Engine>();
         full = std::make_unique<Engine>();
+        for (Engine* e : {skipping.get(), full.get()}) {
+            Params p;
+            loadPreset(p, preset);
+            e->params = p;
+            e->setSampleRate(48000.0);
+        }
         full->core->skipAtRest = false;
         full->core->water.skipWhenStill = false;
     }
@@ -40,6 +48,7 @@ public:
     // One block of each; false (with a failure) as soon as they differ.
     bool block(const std::string& where) {
         std::vector<float> l1(kBlock), r1(kBlock), l2(kBlock), r2(kBlock);
+        restSlicesBefore = skipping->core->restSlices;
         skipping->process(l1.data(), r1.data(), kBlock);
         full->process(l2.data(), r2.data(), kBlock);
         ++blocks;
@@ -68,17 +77,10 @@ public:
         return true;
     }
 
-    // No voice, and the master chain's tails, reverb, echo, candle and meters all at zero.
-    bool outputAtRest() const {
-        const EngineCore& c = *skipping->core;
-        for (const Voice& v : c.voices)
-            if (v.active)
-                return false;
-        return c.space.atRest() && c.tailLeft == 0.0f && c.tailRight == 0.0f && c.meterLeft == 0.0f &&
-               c.meterRight == 0.0f && !c.echo.on && c.echo.filled == 0 && c.candle.mix == 0.0f;
-    }
+    // The master chain of the skipping engine skipped its last slice.
+    bool outputAtRest() const { return skipping->core->restSlices != restSlicesBefore; }
 
-    // Renders until the skipping engine's output is at rest, then a second more; false when
+    // Renders until the skipping engine's master chain is skipped, then a second more; false when
     // it does not settle within maxSeconds.
     bool settle(int maxSeconds, const std::string& where) {
         for (int i = 0; i < maxSeconds * kBlocksPerSecond; ++i) {
@@ -94,7 +96,8 @@ public:
     std::unique_ptr<Engine> skipping, full;
     int blocks = 0;
     int stillBlocks = 0; // blocks after which the water was still
-    int quietBlocks = 0; // blocks after which the output was at rest
+    int quietBlocks = 0; // blocks in which the master chain was skipped
+    std::uint32_t restSlicesBefore = 0;
 };
 
 // Once disturbed, the water field hums on below 1e-35 and is never all zero again, so it
@@ -175,6 +178,48 @@ TEST(RestSkip, AScriptThroughSilenceRendersAsWithoutSkipping) {
     // The skipping was taken for long stretches of the script.
     EXPECT_GT(pair.stillBlocks, 3 * kBlocksPerSecond);
     EXPECT_GT(pair.quietBlocks, 6 * kBlocksPerSecond);
+}
+
+// Presets with the echo on (forward or reversed) and the candle lit (with and without its
+// shimmer): a chord dies out, the echo, the candle and the reverb come to rest and the master
+// chain is skipped while the lake's stones keep the water moving; changes of the echo time
+// and the candle's drive while idle run the chain again until it is back at rest.
+TEST(RestSkip, TheEchoAndTheCandleRestAsTheyWouldSound) {
+    struct Case {
+        int preset;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, "echo forward, candle with shimmer"},
+        {3, "echo reversed, candle with shimmer"},
+        {12, "echo off, candle without shimmer"},
+        {9, "echo reversed, candle off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestPair pair(c.preset);
+        pair.both([](Engine& e) {
+            for (int k = 0; k < 4; ++k)
+                e.noteOn(48 + 7 * k, 0.9f, 1 + k, 0);
+        });
+        ASSERT_TRUE(pair.blocks_(kBlocksPerSecond / 2, "chord"));
+        pair.both([](Engine& e) {
+            for (int k = 0; k < 4; ++k)
+                e.noteOff(48 + 7 * k, 1 + k, 0);
+        });
+        ASSERT_TRUE(pair.settle(90, "chord released"));
+        const int quiet = pair.quietBlocks;
+
+        pair.both([](Engine& e) { e.params[ParamId::EchoY] = 0.9f; });
+        ASSERT_TRUE(pair.settle(30, "echo time changed"));
+        pair.both([](Engine& e) { e.params[ParamId::FxDrive] = 0.8f; });
+        ASSERT_TRUE(pair.settle(30, "candle moved"));
+        pair.both([](Engine& e) { e.noteOn(60, 0.7f, 9, 0); });
+        ASSERT_TRUE(pair.blocks_(kBlocksPerSecond / 4, "new note"));
+        pair.both([](Engine& e) { e.noteOff(60, 9, 0); });
+        ASSERT_TRUE(pair.settle(90, "new note released"));
+        EXPECT_GT(pair.quietBlocks, quiet + 2 * kBlocksPerSecond);
+    }
 }
 
 // A field at rest: zero planes, and every excitation (with a finite amplitude) wakes it.
