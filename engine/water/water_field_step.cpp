@@ -141,11 +141,6 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
             }
     }
 
-    // 3..8 run as one pass down the rows, each stage a fixed number of rows behind the one
-    // it reads, so the planes are stepped while their rows are still in cache. Every stage
-    // reads only rows that the later stages have not rewritten yet, so the result is that of
-    // running each stage over the whole field in turn (up to float rounding: the Laplacians
-    // are summed in a different order, their weights folded into the stages that use them).
     // At rest and without sources every stage maps +0 to +0: the step would change
     // nothing, and the copy is the zero plane.
     if (still && skipWhenStill && !sources && !obstacles) {
@@ -162,6 +157,11 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
         return;
     }
 
+    // 3..8 run as one pass down the rows, each stage a fixed number of rows behind the one
+    // it reads, so the planes are stepped while their rows are still in cache. Every stage
+    // reads only rows that the later stages have not rewritten yet, so the result is that of
+    // running each stage over the whole field in turn (up to float rounding: the Laplacians
+    // are summed in a different order, their weights folded into the stages that use them).
     heightCopy = copy;
     stepRows(obstacles, WaterRowKernel::Auto);
     heightCopy = nullptr;
