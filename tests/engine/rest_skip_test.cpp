@@ -137,7 +137,7 @@ TEST(RestSkip, AScriptThroughSilenceRendersAsWithoutSkipping) {
     pair.both([](Engine& e) { e.noteOn(67, 0.5f, 2, 0); });
     ASSERT_TRUE(pair.blocks_(kBlocksPerSecond / 3, "second note"));
     pair.both([](Engine& e) { e.noteOff(67, 2, 0); });
-    ASSERT_TRUE(pair.settle(60, "second release"));
+    ASSERT_TRUE(pair.blocks_(kBlocksPerSecond, "second release"));
 
     // Back to rest; the pointer moves over the idle lake and its wake wakes the field.
     pair.both([](Engine& e) { e.reset(); });
@@ -156,7 +156,7 @@ TEST(RestSkip, AScriptThroughSilenceRendersAsWithoutSkipping) {
     pair.both([](Engine& e) { e.params[ParamId::PlayWater] = 1.0f; });
     ASSERT_TRUE(pair.blocks_(kBlocksPerSecond / 2, "play water"));
     pair.both([](Engine& e) { e.params[ParamId::PlayWater] = 0.0f; });
-    ASSERT_TRUE(pair.settle(60, "play water off"));
+    ASSERT_TRUE(pair.blocks_(kBlocksPerSecond, "play water off"));
 
     // A lily, then a BASS stone (whose mask the step rebuilds), each set on a still lake
     // and taken away again.
@@ -181,24 +181,28 @@ TEST(RestSkip, AScriptThroughSilenceRendersAsWithoutSkipping) {
 }
 
 // Presets with the echo on (forward or reversed) and the candle lit (with and without its
-// shimmer): a chord dies out, the echo, the candle and the reverb come to rest and the master
+// shimmer; the start-up preset above has both off): a chord dies out, the echo, the candle and the reverb come to rest and the master
 // chain is skipped while the lake's stones keep the water moving; changes of the echo time
 // and the candle's drive while idle run the chain again until it is back at rest.
 TEST(RestSkip, TheEchoAndTheCandleRestAsTheyWouldSound) {
     struct Case {
         int preset;
+        float candleY; // 1: no shimmer
         const char* what;
     };
     const Case cases[] = {
-        {0, "echo forward, candle with shimmer"},
-        {3, "echo reversed, candle with shimmer"},
-        {12, "echo off, candle without shimmer"},
+        {0, 0.34f, "echo forward, candle with shimmer"},
+        {3, 1.0f, "echo reversed, candle without shimmer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RestPair pair(c.preset);
-        // A short feedback, so that the echoes die out within seconds.
-        pair.both([](Engine& e) { e.params[ParamId::Feedback] = 0.15f; });
+        // A short release and feedback, so that the tails die out within seconds.
+        pair.both([&c](Engine& e) {
+            e.params[ParamId::Feedback] = 0.15f;
+            e.params[ParamId::Release] = 0.0f;
+            e.params[ParamId::FxY] = c.candleY;
+        });
         pair.both([](Engine& e) {
             for (int k = 0; k < 4; ++k)
                 e.noteOn(48 + 7 * k, 0.9f, 1 + k, 0);
