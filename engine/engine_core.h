@@ -82,6 +82,10 @@ struct EngineCore {
     float meanPullDepth = 0.0f; // smoothed mean pull depth of the active voices
     PointXY lastPointer{0.5f, 0.5f};
     bool pointerVoiceLatch = false;
+    // Work that cannot change a sample at rest is skipped (the water field has its own
+    // switch); turned off only to check that skipping changes nothing.
+    bool skipAtRest = true;
+    std::uint32_t restSlices = 0; // slices whose master chain was skipped at rest; wraps
 
     // 4. The sixteen voices and what the note logic keeps beside them.
     Voice voices[kVoiceCount];

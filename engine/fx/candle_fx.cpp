@@ -252,6 +252,55 @@ void CandleFx::process(float& left, float& right, const Params& p, bool followPa
     right += (wetR - right) * mix;
 }
 
+bool CandleFx::atRest() const {
+    // The shimmer reverb does nothing without input once its hold has run out.
+    if (!(shimmer.holdLength == 0 || shimmer.hold < 1))
+        return false;
+    // Silent or waking, the drive's followers are not read (waking zeroes them); lit, the
+    // drive passes a zero input through unchanged while they are below 1e-22.
+    return mix == 0.0f || (inputPower < 1e-22f && outputPower < 1e-22f);
+}
+
+void CandleFx::skipSilence(int n, const Params& p, bool followPath, PointXY path) {
+    const bool lit = decodeToggle(p[ParamId::FxOn]) && !decodeToggle(p[ParamId::FxBypass]);
+    const float target = lit ? p[ParamId::FxMix] : 0.0f;
+    const PointXY to = followPath ? path : PointXY{p[ParamId::FxDrive], p[ParamId::FxY]};
+    const float toColour = p[ParamId::FxColor];
+    const float k = smoothing;
+    for (int i = 0; i < n; ++i) {
+        if (mix == 0.0f && target == 0.0f) {
+            // Silent: the run-out shimmer reverb's drain only counts down, and nothing
+            // else changes for the rest of the run.
+            if (drainLeft >= 1) {
+                const int left = n - i;
+                drainLeft = drainLeft > left ? drainLeft - left : 0;
+                if (drainLeft == 0)
+                    zeroDrive();
+            }
+            return;
+        }
+        if (mix == 0.0f) { // waking
+            position = to;
+            colour = toColour;
+            zeroDrive();
+        }
+        follow(position.x, to.x, k);
+        follow(position.y, to.y, k);
+        follow(colour, toColour, k);
+        follow(mix, target, k);
+        // The drive on a zero pair.
+        if (position.x > 0.0f) {
+            if (inputPower != 0.0f || outputPower != 0.0f)
+                zeroDrive();
+            gain = 1.0f;
+        } else if (inputPower != 0.0f || outputPower != 0.0f) {
+            zeroDrive();
+        }
+        if (position.y < 1.0f)
+            drainLeft = drainLength;
+    }
+}
+
 void CandleFx::drive(float& left, float& right, float amount, float colourValue) {
     const float d = amount > 0.0f ? (amount < 1.0f ? amount : 1.0f) : 0.0f;
     if (d <= 0.0f) {

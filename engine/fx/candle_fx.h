@@ -75,6 +75,12 @@ public:
     // position from path (its own path, or the main path driving it) instead of FX Drive
     // and FX Y. [audio thread]
     void process(float& left, float& right, const Params& p, bool followPath, PointXY path);
+    // A zero input would give zero: the shimmer reverb has run out and the drive's
+    // followers are at rest (or the candle is silent or waking, where they are not used).
+    bool atRest() const;
+    // The same as n samples of zero input while at rest: the smoothers and the drain move
+    // on. Same parameters as process. [audio thread]
+    void skipSilence(int n, const Params& p, bool followPath, PointXY path);
     // The drive alone on a sample pair; amount 0..1, colour 0..1. [audio thread]
     void drive(float& left, float& right, float amount, float colour);
     // Once per water tick: moves the glow toward the meter's level, clears the meter and

@@ -45,6 +45,12 @@ float smoothstep01(float u) {
     return c * c * (3.0f - 2.0f * c);
 }
 
+// The reverse grains' cycle A of a tap: twice half its delay, at least 2 frames.
+std::int32_t grainCycle(std::int32_t delay) {
+    const std::int32_t a = 2 * (delay / 2);
+    return a < 2 ? 2 : a;
+}
+
 // Echo times in beats for Echo Y choices 0..6 (top of the lake: the longest).
 constexpr float kEchoBeats[7] = {0.25f, 1.0f / 3.0f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
 
@@ -60,14 +66,52 @@ std::int32_t echoDelayFrames(float beats, float bpm, float sampleRate) {
     return frames <= 16 ? 16 : frames;
 }
 
+bool Echo::atRest() const {
+    if ((!on && level < 0.00005f) || ring.empty())
+        return true;
+    // Zero frames in the ring (of either sign) read as +0 into the filters, so a zero input
+    // leaves the filters at +0 and writes and adds +0, whatever the smoothers and the
+    // cross-fade do meanwhile.
+    return silentRun >= filled && lowpass[0] == 0.0f && lowpass[1] == 0.0f && highpass[0] == 0.0f &&
+           highpass[1] == 0.0f && meters[0] == 0.0f && meters[1] == 0.0f;
+}
+
+void Echo::skipSilence(int n) {
+    if (n <= 0 || ring.empty())
+        return;
+    const std::int32_t length = static_cast<std::int32_t>(ring.size());
+    const float k = smoothing;
+    for (int i = 0; i < n; ++i) {
+        // Off and faded out: back to rest once, then nothing changes.
+        if (!on && level < 0.00005f) {
+            if (filled != 0)
+                reset();
+            return;
+        }
+        level = flush(level + (levelTarget - level) * k);
+        feedback = flush(feedback + (feedbackTarget - feedback) * k);
+        pan = flush(pan + (panTarget - pan) * k);
+        if (current.reverse)
+            current.phase = current.phase + 1 < grainCycle(current.delay) ? current.phase + 1 : 0;
+        if (fade < 1.0f) {
+            if (previous.reverse)
+                previous.phase = previous.phase + 1 < grainCycle(previous.delay) ? previous.phase + 1 : 0;
+            fade += fadeStep;
+        }
+        ring[static_cast<std::size_t>(writeIndex)] = EchoFrame{0.0f, 0.0f};
+        writeIndex = writeIndex + 1 == length ? 0 : writeIndex + 1;
+        if (filled < length)
+            ++filled;
+        silentRun = silentRun < length ? silentRun + 1 : length;
+    }
+}
+
 EchoFrame EchoTap::read(const Echo& echo) {
     if (!reverse)
         return echo.past(delay);
     // Two grains half a cycle apart, each reading backwards one frame per sample from
     // 2 frames back to 2A frames back, cross-faded by a raised cosine.
-    std::int32_t a = 2 * (delay / 2);
-    if (a < 2)
-        a = 2;
+    const std::int32_t a = grainCycle(delay);
     phase = phase + 1 < a ? phase + 1 : 0;
     std::int32_t n = phase;
     std::int32_t m = (delay / 2 + n) % a;
@@ -102,6 +146,7 @@ void Echo::reset() {
     highpass[0] = highpass[1] = 0.0f;
     writeIndex = 0;
     filled = 0;
+    silentRun = 0;
     fade = 1.0f;
     level = feedback = pan = 0.0f;
     meters[0] = meters[1] = 0.0f;
@@ -176,11 +221,15 @@ void Echo::process(float& left, float& right) {
     // Ping-pong: the input enters the left half only, each channel's echo returns into
     // the other.
     const std::int32_t length = static_cast<std::int32_t>(ring.size());
-    ring[static_cast<std::size_t>(writeIndex)] =
-        EchoFrame{(left + right) * 0.5f + feedback * shaped[1], feedback * shaped[0]};
+    const EchoFrame written{(left + right) * 0.5f + feedback * shaped[1], feedback * shaped[0]};
+    ring[static_cast<std::size_t>(writeIndex)] = written;
     writeIndex = writeIndex + 1 == length ? 0 : writeIndex + 1;
     if (filled < length)
         ++filled;
+    if (written.left == 0.0f && written.right == 0.0f)
+        silentRun = silentRun < length ? silentRun + 1 : length;
+    else
+        silentRun = 0;
 
     float gain = 0.93f * level + 0.37f * smoothstep01((level - 0.76f) / 0.24f);
     left += gain * ((1.0f - pan) * shaped[0] + (1.0f + pan) * shaped[1]);

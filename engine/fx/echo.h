@@ -41,6 +41,12 @@ public:
     void configure(const Params& p, float bpm);
     // One sample pair in place: the echoes are added to the dry signal. [audio thread]
     void process(float& left, float& right);
+    // A zero input would give zero out and into the ring: every frame written since the
+    // last clear is zero and the filters and meters are 0 (or the echo is off and faded).
+    bool atRest() const;
+    // The same as n samples of zero input while at rest: the smoothers, the cross-fade,
+    // the taps and the ring's counters move on. [audio thread]
+    void skipSilence(int n);
 
     // The frame written `back` frames before writeIndex (1 = the newest), or silence
     // when it has not been written since the last clear.
@@ -64,6 +70,7 @@ public:
     float highpass[2] = {0.0f, 0.0f};
     std::int32_t writeIndex = 0;
     std::int32_t filled = 0;     // frames written since the last clear, at most the ring
+    std::int32_t silentRun = 0;  // zero frames written last in a row, at most the ring
     float sampleRate = 48000.0f;
     float lowpassCoef = 0.0f;    // 1 - exp(-2 pi 4750 / rate)
     float highpassCoef = 0.0f;   // 1 - exp(-2 pi 65 / rate)

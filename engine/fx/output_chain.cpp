@@ -55,93 +55,114 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
     Echo& echo = core.echo;
     SpaceReverb& reverb = core.space;
 
-    // At rest: silence in, nothing left in the tails, the echo, the candle and the reverb,
-    // every smoother settled and the meters at zero. Each sample would come out as +0 and
-    // change no state but the reverb's line positions, so the loop is skipped.
-    {
-        const bool lit = decodeToggle(blockParams[ParamId::FxOn]) && !decodeToggle(blockParams[ParamId::FxBypass]);
-        const bool candleIdle = candle.mix == 0.0f && (!lit || blockParams[ParamId::FxMix] == 0.0f) &&
-                                candle.drainLeft < 1;
-        const bool echoIdle = !echo.on && echo.level < 0.00005f && echo.filled == 0;
-        if (tailL == 0.0f && tailR == 0.0f && meterL == 0.0f && meterR == 0.0f &&
-            smootherStill(space, spaceTarget, c140, 1e-12f) && smootherStill(level, levelTarget, c140, 1e-12f) &&
-            smootherStill(eg, expression, c82, 2e-6f) && smootherStill(blend, blendTarget, c140, 1e-5f) &&
-            candleIdle && echoIdle && reverb.atRest()) {
-            bool silent = true;
-            for (int n = 0; n < len; ++n)
-                silent = silent && left[n] == 0.0f && right[n] == 0.0f;
-            if (silent) {
-                for (int n = 0; n < len; ++n) {
-                    left[n] = 0.0f;
-                    right[n] = 0.0f;
-                }
-                reverb.skipSilence(len);
-                return;
+    // At rest: silence in, nothing left in the tails, and the candle, the echo and the
+    // reverb at rest (see theirs). Every sample would come out as +0 (the gains, the dry and
+    // wet shares are never negative), so only the smoothers, the meters' decay and the
+    // effects' positions and counters are moved on.
+    bool rest = false;
+    if (core.skipAtRest && tailL == 0.0f && tailR == 0.0f && reverb.atRest() && echo.atRest() && candle.atRest()) {
+        rest = true;
+        for (int n = 0; n < len; ++n)
+            rest = rest && left[n] == 0.0f && right[n] == 0.0f;
+    }
+    if (rest) {
+        for (int n = 0; n < len; ++n) {
+            left[n] = 0.0f;
+            right[n] = 0.0f;
+        }
+        const bool settled = meterL == 0.0f && meterR == 0.0f && smootherStill(space, spaceTarget, c140, 1e-12f) &&
+                             smootherStill(level, levelTarget, c140, 1e-12f) &&
+                             smootherStill(eg, expression, c82, 2e-6f) && smootherStill(blend, blendTarget, c140, 1e-5f);
+        if (!settled) {
+            // The same steps as in the loop below.
+            for (int n = 0; n < len; ++n) {
+                space += c140 * (spaceTarget - space);
+                level += c140 * (levelTarget - level);
+                if (std::fabs(space - spaceTarget) < 1e-12f)
+                    space = spaceTarget;
+                if (std::fabs(level - levelTarget) < 1e-12f)
+                    level = levelTarget;
+                eg += c82 * (expression - eg);
+                if (std::fabs(eg - expression) < 2e-6f)
+                    eg = expression;
+                blend += c140 * (blendTarget - blend);
+                if (std::fabs(blend - blendTarget) < 1e-5f)
+                    blend = blendTarget;
+                meterL = std::fmax(0.0f, meterL * meterCoef);
+                meterR = std::fmax(0.0f, meterR * meterCoef);
+                if (meterL < 1e-19f)
+                    meterL = 0.0f;
+                if (meterR < 1e-19f)
+                    meterR = 0.0f;
             }
         }
-    }
+        candle.skipSilence(len, blockParams, followPath, path);
+        echo.skipSilence(len);
+        reverb.skipSilence(len);
+        core.restSlices += 1u;
+    } else {
+        for (int n = 0; n < len; ++n) {
+            float xL = left[n] + tailL;
+            float xR = right[n] + tailR;
+            tailL *= tailCoef;
+            tailR *= tailCoef;
+            if (std::fabs(tailL) < 1e-15f)
+                tailL = 0.0f;
+            if (std::fabs(tailR) < 1e-15f)
+                tailR = 0.0f;
 
-    for (int n = 0; n < len; ++n) {
-        float xL = left[n] + tailL;
-        float xR = right[n] + tailR;
-        tailL *= tailCoef;
-        tailR *= tailCoef;
-        if (std::fabs(tailL) < 1e-15f)
-            tailL = 0.0f;
-        if (std::fabs(tailR) < 1e-15f)
-            tailR = 0.0f;
+            space += c140 * (spaceTarget - space);
+            level += c140 * (levelTarget - level);
+            // Settled smoothers and idle meters would otherwise creep into denormal numbers.
+            if (std::fabs(space - spaceTarget) < 1e-12f)
+                space = spaceTarget;
+            if (std::fabs(level - levelTarget) < 1e-12f)
+                level = levelTarget;
+            eg += c82 * (expression - eg);
+            if (std::fabs(eg - expression) < 2e-6f)
+                eg = expression;
+            xL *= eg;
+            xR *= eg;
 
-        space += c140 * (spaceTarget - space);
-        level += c140 * (levelTarget - level);
-        // Settled smoothers and idle meters would otherwise creep into denormal numbers.
-        if (std::fabs(space - spaceTarget) < 1e-12f)
-            space = spaceTarget;
-        if (std::fabs(level - levelTarget) < 1e-12f)
-            level = levelTarget;
-        eg += c82 * (expression - eg);
-        if (std::fabs(eg - expression) < 2e-6f)
-            eg = expression;
-        xL *= eg;
-        xR *= eg;
+            const float beforeL = xL, beforeR = xR;
+            candle.process(xL, xR, blockParams, followPath, path);
+            if (candle.mix > 0.0f) {
+                float m = std::fmax(std::fabs(xL - beforeL), std::fabs(xR - beforeR));
+                if (m > candle.meter)
+                    candle.meter = m;
+            }
 
-        const float beforeL = xL, beforeR = xR;
-        candle.process(xL, xR, blockParams, followPath, path);
-        if (candle.mix > 0.0f) {
-            float m = std::fmax(std::fabs(xL - beforeL), std::fabs(xR - beforeR));
-            if (m > candle.meter)
-                candle.meter = m;
+            echo.process(xL, xR);
+
+            blend += c140 * (blendTarget - blend);
+            if (std::fabs(blend - blendTarget) < 1e-5f)
+                blend = blendTarget;
+            const float amt = bassDip * space;
+            float tapL, tapR;
+            reverb.process(xL, xR, amt, blend, tapL, tapR);
+            const float dry = 1.0f - 0.36f * amt - 0.09f * blend;
+            const float wet = 0.25f * amt + 0.086f * blend;
+
+            // Loudness compensation for a loud echo, a hot candle and the long reverb.
+            float t = smoothstep01((echo.level - 0.76f) / 0.24f) +
+                      candle.mix * (smoothstep01((candle.position.x - 0.72f) / 0.28f) +
+                                    smoothstep01(((1.0f - candle.position.y) - 0.78f) / 0.22f)) +
+                      blend;
+            float g = 2.1f * level * level;
+            if (t > 1.0f)
+                g /= 1.0f + 0.17f * (t - 1.0f);
+
+            const float outL = softClip(g * (dry * xL + wet * tapL));
+            const float outR = softClip(g * (dry * xR + wet * tapR));
+            left[n] = outL;
+            right[n] = outR;
+            meterL = std::fmax(std::fabs(outL), meterL * meterCoef);
+            meterR = std::fmax(std::fabs(outR), meterR * meterCoef);
+            if (meterL < 1e-19f)
+                meterL = 0.0f;
+            if (meterR < 1e-19f)
+                meterR = 0.0f;
         }
-
-        echo.process(xL, xR);
-
-        blend += c140 * (blendTarget - blend);
-        if (std::fabs(blend - blendTarget) < 1e-5f)
-            blend = blendTarget;
-        const float amt = bassDip * space;
-        float tapL, tapR;
-        reverb.process(xL, xR, amt, blend, tapL, tapR);
-        const float dry = 1.0f - 0.36f * amt - 0.09f * blend;
-        const float wet = 0.25f * amt + 0.086f * blend;
-
-        // Loudness compensation for a loud echo, a hot candle and the long reverb.
-        float t = smoothstep01((echo.level - 0.76f) / 0.24f) +
-                  candle.mix * (smoothstep01((candle.position.x - 0.72f) / 0.28f) +
-                                smoothstep01(((1.0f - candle.position.y) - 0.78f) / 0.22f)) +
-                  blend;
-        float g = 2.1f * level * level;
-        if (t > 1.0f)
-            g /= 1.0f + 0.17f * (t - 1.0f);
-
-        const float outL = softClip(g * (dry * xL + wet * tapL));
-        const float outR = softClip(g * (dry * xR + wet * tapR));
-        left[n] = outL;
-        right[n] = outR;
-        meterL = std::fmax(std::fabs(outL), meterL * meterCoef);
-        meterR = std::fmax(std::fabs(outR), meterR * meterCoef);
-        if (meterL < 1e-19f)
-            meterL = 0.0f;
-        if (meterR < 1e-19f)
-            meterR = 0.0f;
     }
 
     core.tailLeft = tailL;

@@ -59,15 +59,26 @@ void SpaceReverb::reset() {
     silentRun = restLength;
 }
 
+namespace {
+// (position + n) mod size, without a division for the short skips of a block's slices.
+inline std::int32_t advanced(std::int32_t position, int n, std::size_t size) {
+    const auto length = static_cast<std::int64_t>(size);
+    std::int64_t p = position + static_cast<std::int64_t>(n);
+    if (n >= length)
+        p %= length;
+    else if (p >= length)
+        p -= length;
+    return static_cast<std::int32_t>(p);
+}
+} // namespace
+
 void SpaceReverb::skipSilence(int n) {
     if (n <= 0 || lines[0].buffer.empty())
         return;
     for (FeedbackLine& l : lines)
-        l.position = static_cast<std::int32_t>((l.position + static_cast<std::int64_t>(n)) %
-                                               static_cast<std::int64_t>(l.buffer.size()));
+        l.position = advanced(l.position, n, l.buffer.size());
     for (AllpassLine& a : allpasses)
-        a.position = static_cast<std::int32_t>((a.position + static_cast<std::int64_t>(n)) %
-                                               static_cast<std::int64_t>(a.buffer.size()));
+        a.position = advanced(a.position, n, a.buffer.size());
 }
 
 void SpaceReverb::process(float inLeft, float inRight, float amount, float blend, float& tapLeft,

@@ -45,6 +45,7 @@ int waterCellColumn(float x, float y) {
 WaterField::WaterField() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     clear();
+    skipWhenStill = true;
     rowKernel = waterRowKernel();
 
     // Absorbing border: 0.661 on the outermost cells, 0.991 from 13 cells in. The factor
@@ -143,11 +144,40 @@ void WaterField::clear() {
     obstacleLastRow = 0;
     obstacleFirstColumn = 1;
     obstacleLastColumn = 0;
+    still = true;
+    motionRow = 0;
+    for (auto& z : zeroCopies)
+        z = nullptr;
+    zeroCopyNext = 0;
+}
+
+bool WaterField::checkStill() {
+    // Row by row, from where motion was last seen; the bits are or-ed, so -0 counts as motion.
+    constexpr int kWords = kFieldWidth / 2;
+    for (int i = 0; i < kFieldHeight; ++i) {
+        int r = motionRow + i;
+        if (r >= kFieldHeight)
+            r -= kFieldHeight;
+        std::uint64_t hw[kWords], vw[kWords];
+        std::memcpy(hw, height[r], sizeof(hw));
+        std::memcpy(vw, velocity[r], sizeof(vw));
+        std::uint64_t bits = 0;
+        for (int k = 0; k < kWords; ++k)
+            bits |= hw[k] | vw[k];
+        if (bits != 0) {
+            motionRow = r;
+            still = false;
+            return false;
+        }
+    }
+    still = true;
+    return true;
 }
 
 void WaterField::addRing(float x, float y, float size, float amplitude) {
     if (!std::isfinite(amplitude))
         return;
+    still = false;
     float f = clamp01(0.5f * std::log2(size / 1.6f)) * 16.0f;
     int k = static_cast<int>(f);
     if (k > 15)
@@ -168,6 +198,7 @@ void WaterField::addRing(float x, float y, float size, float amplitude) {
 void WaterField::splash(float x, float y, float amplitude) {
     if (!std::isfinite(amplitude))
         return;
+    still = false;
     int row = waterCellRow(y), col = waterCellColumn(x, y);
     const float s = -0.64f * amplitude;
     for (int dy = 0; dy < kSplashSize; ++dy)
@@ -177,6 +208,7 @@ void WaterField::splash(float x, float y, float amplitude) {
 void WaterField::stampObject(int cell, int kind, float amount) {
     if (kind < 1 || kind > 3 || !std::isfinite(amount))
         return;
+    still = false;
     const float (*kernel)[kObjectKernelSize] = objectKernels[kind - 1];
     float* base = &velocity[0][0] + cell - 7 * kFieldWidth - 7;
     for (int dy = 0; dy < kObjectKernelSize; ++dy)

@@ -99,6 +99,24 @@ struct WaterField {
     std::int32_t obstacleFirstColumn = 1;
     std::int32_t obstacleLastColumn = 0;
     float (*heightCopy)[kFieldWidth] = nullptr; // the step's copy target, or none
+
+    // At rest: every height and velocity is +0 (bit for bit), so a step without sources
+    // (no object on the lake, nothing added since) would leave the field as it is and is
+    // skipped. Cleared by every excitation; set again when a step leaves the planes zero.
+    // The planes are written only through the member functions above.
+    bool still = true;
+    // Skipping at rest may be turned off, to check that it changes nothing.
+    bool skipWhenStill = true;
+    // The row where the last rest check found motion: the next check starts there, so a
+    // moving field is told apart from a still one at once.
+    std::int32_t motionRow = 0;
+    // Copy targets that hold the zero plane of the present rest (forgotten when the field
+    // moves), so a skipped step does not clear them again.
+    static constexpr int kZeroCopies = 4;
+    float (*zeroCopies[kZeroCopies])[kFieldWidth] = {};
+    std::int32_t zeroCopyNext = 0;
+    // Whether the planes are all +0 now (sets still).
+    bool checkStill();
     // The kernel build Auto runs, chosen at construction: the audio thread asks nothing of
     // the processor or the runtime.
     WaterRowKernel rowKernel = WaterRowKernel::Sse;

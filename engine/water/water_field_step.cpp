@@ -40,6 +40,7 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
     obstacleFirstColumn = W;
     obstacleLastColumn = -1;
     bool obstacles = false;
+    bool sources = false; // an object on the lake
     const float q = 1.0f - 0.39f * loudness;
     const float strikeLoud = 0.43f + 0.28f * loudness;
     const float strikeOnset = 0.38f + 0.5f * onset;
@@ -63,6 +64,7 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
             objects[k] = {0, x, y};
             continue;
         }
+        sources = true;
         if (kind == static_cast<int>(ObjectKind::Pulse)) {
             if (old.kind != kind)
                 splash(x, y, 0.62f);
@@ -139,6 +141,22 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
             }
     }
 
+    // At rest and without sources every stage maps +0 to +0: the step would change
+    // nothing, and the copy is the zero plane.
+    if (still && skipWhenStill && !sources && !obstacles) {
+        if (copy) {
+            bool zero = false;
+            for (auto* z : zeroCopies)
+                zero = zero || z == copy;
+            if (!zero) {
+                std::memset(copy, 0, sizeof(height));
+                zeroCopies[zeroCopyNext] = copy;
+                zeroCopyNext = (zeroCopyNext + 1) % kZeroCopies;
+            }
+        }
+        return;
+    }
+
     // 3..8 run as one pass down the rows, each stage a fixed number of rows behind the one
     // it reads, so the planes are stepped while their rows are still in cache. Every stage
     // reads only rows that the later stages have not rewritten yet, so the result is that of
@@ -147,6 +165,14 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
     heightCopy = copy;
     stepRows(obstacles, WaterRowKernel::Auto);
     heightCopy = nullptr;
+
+    for (auto& z : zeroCopies)
+        z = nullptr;
+    zeroCopyNext = 0;
+    if (checkStill() && copy) {
+        zeroCopies[0] = copy;
+        zeroCopyNext = 1;
+    }
 }
 
 // The row kernels work on whole rows of float vectors (224 floats = 56 x 4 = 28 x 8) and
