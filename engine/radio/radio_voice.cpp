@@ -5,6 +5,11 @@
 
 #include "engine/radio/tape.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define LAKE_RADIO_SSE2 1
+#endif
+
 namespace lake {
 
 const RadioKind kRadioKinds[4] = {
@@ -28,8 +33,6 @@ float smooth(float old, float target) {
     return std::fabs(d) < 3e-5f ? target : old + 0.095f * d;
 }
 
-float frac(float x) { return x - std::floor(x); }
-
 // A value in -1..1 from the top 24 bits of a 32-bit state.
 float unit(std::uint32_t x) { return static_cast<float>(x >> 8) * (1.0f / 8388608.0f) - 1.0f; }
 
@@ -49,11 +52,137 @@ float readCycle(const float* table, float x) {
     return table[i] + (f - static_cast<float>(i)) * (table[i + 1] - table[i]);
 }
 
+// A sample array with the scale of the positions read from it and the last position that
+// still has a right-hand neighbour (negative when there is none).
+struct SampleView {
+    const float* a;
+    double scale;
+    double limit;
+};
+
+// What an array too short to read stands for: the four-lane step reads its first pair
+// before it masks the value out.
+constexpr float kSilentPair[2] = {0.0f, 0.0f};
+
+// The array read at rate r: a custom tape read fast uses the decimated copy that keeps r
+// below 3.2 there, so fast playback does not alias.
+inline SampleView viewAt(const Tape& tape, float r) {
+    const std::vector<float>* array = &tape.samples;
+    double scale = 1.0;
+    if (tape.custom && r >= 1.6f) {
+        int c = 0;
+        float scaled = r;
+        while (c < kTapeLevels - 1 && scaled >= 3.2f) {
+            scaled *= 0.5f;
+            ++c;
+        }
+        array = &tape.levels[c];
+        scale = 1.0 / static_cast<double>(2 << c);
+    }
+    const std::size_t n = array->size();
+    if (n < 2)
+        return {kSilentPair, scale, -1.0};
+    return {array->data(), scale, static_cast<double>(n - 1)};
+}
+
+// Linear interpolation at p (0 outside the array). Scaling by a power of two is exact, so
+// the plain array reads its positions unchanged.
+inline float readView(const SampleView& v, double p) {
+    p *= v.scale;
+    if (!(p >= 0.0 && p < v.limit))
+        return 0.0f;
+    const std::int64_t i = static_cast<std::int64_t>(p);
+    const float* a = v.a + i;
+    return a[0] + static_cast<float>(p - static_cast<double>(i)) * (a[1] - a[0]);
+}
+
+// x - floor(x) for x >= 0 (below 2^31): truncation is the floor there.
+inline float fracPositive(float x) { return x - static_cast<float>(static_cast<std::int32_t>(x)); }
+
+// x - floor(x) for |x| below 2^31.
+inline float fracAny(float x) {
+    float t = static_cast<float>(static_cast<std::int32_t>(x));
+    t -= t > x ? 1.0f : 0.0f;
+    return x - t;
+}
+
+#ifdef LAKE_RADIO_SSE2
+// One sample of the four grains side by side, with the operations of the one-grain step
+// lane by lane (so the values are the same to the bit); the two sums are taken in grain
+// order as there.
+inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& gm, float& gs) {
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d p01 = _mm_loadh_pd(_mm_load_sd(&g[0].pos), &g[1].pos);
+    const __m128d p23 = _mm_loadh_pd(_mm_load_sd(&g[2].pos), &g[3].pos);
+    const __m128 phase = _mm_setr_ps(g[0].phase, g[1].phase, g[2].phase, g[3].phase);
+
+    // Sample reads: positions scaled to the grain's array; outside it the lane reads the
+    // array's first pair and is masked to 0.
+    __m128d s01 = _mm_mul_pd(p01, _mm_load_pd(l.scale));
+    __m128d s23 = _mm_mul_pd(p23, _mm_load_pd(l.scale + 2));
+    const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, _mm_load_pd(l.limit)));
+    const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, _mm_load_pd(l.limit + 2)));
+    s01 = _mm_and_pd(s01, in01);
+    s23 = _mm_and_pd(s23, in23);
+    const __m128i i01 = _mm_cvttpd_epi32(s01);
+    const __m128i i23 = _mm_cvttpd_epi32(s23);
+    const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
+                                      _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
+    const __m128 in = _mm_shuffle_ps(_mm_castpd_ps(in01), _mm_castpd_ps(in23), _MM_SHUFFLE(2, 0, 2, 0));
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
+    const float* a0 = l.base[0] + at[0];
+    const float* a1 = l.base[1] + at[1];
+    const float* a2 = l.base[2] + at[2];
+    const float* a3 = l.base[3] + at[3];
+    const __m128 lo = _mm_setr_ps(a0[0], a1[0], a2[0], a3[0]);
+    const __m128 hi = _mm_setr_ps(a0[1], a1[1], a2[1], a3[1]);
+    const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in),
+                                _mm_load_ps(l.gain));
+
+    // Hann window from the sine table at phase + 0.25 (below 1.25, so one wrap).
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 x = _mm_add_ps(phase, _mm_set1_ps(0.25f));
+    x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
+    const __m128 fx = _mm_mul_ps(_mm_set1_ps(static_cast<float>(kTapeTableSize)), x);
+    const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(fx)),
+                                    _mm_set1_ps(static_cast<float>(kTapeTableSize - 1)));
+    alignas(16) std::int32_t w[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(w), _mm_cvttps_epi32(whole));
+    const __m128 c0 = _mm_setr_ps(sine[w[0]], sine[w[1]], sine[w[2]], sine[w[3]]);
+    const __m128 c1 = _mm_setr_ps(sine[w[0] + 1], sine[w[1] + 1], sine[w[2] + 1], sine[w[3] + 1]);
+    const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 wv = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(half, c)), v);
+    alignas(16) float m[4];
+    alignas(16) float s[4];
+    _mm_store_ps(m, wv);
+    _mm_store_ps(s, _mm_mul_ps(wv, _mm_load_ps(l.pan)));
+    gm = ((((0.0f + m[0]) + m[1]) + m[2]) + m[3]);
+    gs = ((((0.0f + s[0]) + s[1]) + s[2]) + s[3]);
+
+    // Advance.
+    const __m128d n01 = _mm_add_pd(p01, _mm_load_pd(l.rate));
+    const __m128d n23 = _mm_add_pd(p23, _mm_load_pd(l.rate + 2));
+    _mm_storel_pd(&g[0].pos, n01);
+    _mm_storeh_pd(&g[1].pos, n01);
+    _mm_storel_pd(&g[2].pos, n23);
+    _mm_storeh_pd(&g[3].pos, n23);
+    alignas(16) float next[4];
+    _mm_store_ps(next, _mm_add_ps(phase, _mm_load_ps(l.phaseInc)));
+    g[0].phase = next[0];
+    g[1].phase = next[1];
+    g[2].phase = next[2];
+    g[3].phase = next[3];
+}
+#endif
+
 } // namespace
 
 // [audio thread]
 void RadioVoice::letGo() {
     tape = nullptr;
+    aheadNext = aheadCount = 0;
     hold[0] = lastDelta[0];
     hold[1] = lastDelta[1];
     fade = 1.0f;
@@ -68,6 +197,7 @@ void RadioVoice::letGo() {
 void RadioVoice::configure(const Tape* newTape, const Params& params, float rate, float frequency,
                            float targetGain, int controlInterval, float age, float waterHeights,
                            float phase, float voicePan, double songPosition) {
+    aheadNext = aheadCount = 0;
     bool fresh;
     if (tape != nullptr && tape != newTape) {
         letGo();
@@ -210,29 +340,56 @@ bool RadioVoice::spawnGrain(Grain& grain, float offset) {
     grain.phaseInc = 1.0f / len;
     grain.pan = 0.79f * unit(x[4]);
     grain.gain = (h == 1.0f ? 1.0f : 0.73f) * (0.88f + 0.12f * unit(x[5]));
+    if (&grain >= grains && &grain < grains + 4)
+        setLanes(static_cast<int>(&grain - grains));
     return h == 1.0f;
 }
 
-// The sample at position p read at rate r: a custom tape read fast uses the decimated copy
-// that keeps r below 3.2 there, so fast playback does not alias.
-float RadioVoice::readSample(double p, float r) const {
-    const std::vector<float>* array = &tape->samples;
-    if (tape->custom && r >= 1.6f) {
-        int c = 0;
-        float scaled = r;
-        while (c < kTapeLevels - 1 && scaled >= 3.2f) {
-            scaled *= 0.5f;
-            ++c;
-        }
-        array = &tape->levels[c];
-        p *= 1.0 / static_cast<double>(2 << c);
+void RadioVoice::setLanes(int i) {
+    const Grain& g = grains[i];
+    const SampleView view = viewAt(*tape, g.rate);
+    lanes.rate[i] = static_cast<double>(g.rate);
+    lanes.scale[i] = view.scale;
+    lanes.limit[i] = view.limit;
+    lanes.base[i] = view.a;
+    lanes.phaseInc[i] = g.phaseInc;
+    lanes.gain[i] = g.gain;
+    lanes.pan[i] = g.pan;
+}
+
+float RadioVoice::readSample(double p, float r) const { return readView(viewAt(*tape, r), p); }
+
+// [audio thread]
+void RadioVoice::fillAhead() {
+    const Tape& t = *tape;
+    const RadioKind& k = kindOf(t);
+    const float* sine = t.sineTable;
+    const float* table0 = t.wavetables[band][frame];
+    const float* table1 = t.wavetables[band][frame + 1];
+    const SampleView oneShot = viewAt(t, sampleInc);
+    float phase = tablePhase;
+    double pos = samplePos;
+    for (int j = 0; j < kAhead; ++j) {
+        // Wavetable with a gentle phase modulation, blended between two frames. The phase
+        // stays in 0..1, so the first argument is positive; the modulated one may dip
+        // below 0.
+        float q = fracPositive(k.modSpeed * phase + 0.07f);
+        float p = fracAny(phase + modDepth * readCycle(sine, q));
+        float w0 = readCycle(table0, p);
+        float w1 = readCycle(table1, p);
+        float w = w0 + frameFraction * (w1 - w0);
+
+        // One-shot: plays once, then reads 0.
+        float a = readView(oneShot, pos);
+        pos += static_cast<double>(sampleInc);
+
+        ahead[j] = w * tableGain + a * sampleGain;
+        phase += tableInc;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
     }
-    const std::size_t n = array->size();
-    if (n < 2 || !(p >= 0.0) || p >= static_cast<double>(n - 1))
-        return 0.0f;
-    const float* a = array->data();
-    const std::size_t i = static_cast<std::size_t>(p);
-    return a[i] + static_cast<float>(p - static_cast<double>(i)) * (a[i + 1] - a[i]);
+    aheadNext = 0;
+    aheadCount = kAhead;
 }
 
 // [audio thread]
@@ -248,19 +405,12 @@ void RadioVoice::process(float& mid, float& side) {
     const Tape& t = *tape;
     const RadioKind& k = kindOf(t);
 
-    // Wavetable with a gentle phase modulation, blended between two frames.
-    float q = frac(k.modSpeed * tablePhase + 0.07f);
-    float p = frac(tablePhase + modDepth * readCycle(t.sineTable, q));
-    float w0 = readCycle(t.wavetables[band][frame], p);
-    float w1 = readCycle(t.wavetables[band][frame + 1], p);
-    float w = w0 + frameFraction * (w1 - w0);
-
-    // One-shot: plays once, then reads 0.
-    float a = readSample(samplePos, sampleInc);
-    samplePos += static_cast<double>(sampleInc);
-
-    float f = w * tableGain + a * sampleGain;
+    // Wavetable and one-shot.
+    if (aheadNext == aheadCount)
+        fillAhead();
+    float f = ahead[aheadNext++];
     float e = spread * f;
+    samplePos += static_cast<double>(sampleInc);
     tablePhase += tableInc;
     if (tablePhase >= 1.0f)
         tablePhase -= 1.0f;
@@ -268,16 +418,29 @@ void RadioVoice::process(float& mid, float& side) {
 
     float gm = 0.0f;
     float gs = 0.0f;
-    for (int i = 0; i < grainCount; ++i) {
-        Grain& g = grains[i];
-        if (g.phase >= 1.0f)
-            spawnGrain(g, 0.0f);
-        float v = readSample(g.pos, g.rate) * g.gain;
-        float window = 0.5f - 0.5f * readCycle(t.sineTable, frac(g.phase + 0.25f));
-        gm += window * v;
-        gs += window * v * g.pan;
-        g.pos += static_cast<double>(g.rate);
-        g.phase += g.phaseInc;
+#ifdef LAKE_RADIO_SSE2
+    if (grainCount == 4) {
+        for (Grain& g : grains)
+            if (g.phase >= 1.0f) [[unlikely]]
+                spawnGrain(g, 0.0f);
+        grainStep4(grains, lanes, t.sineTable, gm, gs);
+    } else
+#endif
+    {
+        for (int i = 0; i < grainCount; ++i) {
+            Grain& g = grains[i];
+            if (g.phase >= 1.0f) [[unlikely]]
+                spawnGrain(g, 0.0f);
+            float v = readView(viewAt(t, g.rate), g.pos) * g.gain;
+            // The phase lies in 0..1, so wrapping phase + 0.25 is one subtraction.
+            float x = g.phase + 0.25f;
+            x = x >= 1.0f ? x - 1.0f : x;
+            float window = 0.5f - 0.5f * readCycle(t.sineTable, x);
+            gm += window * v;
+            gs += window * v * g.pan;
+            g.pos += static_cast<double>(g.rate);
+            g.phase += g.phaseInc;
+        }
     }
     f += grainMix * gm;
     e += grainMix * gs;
