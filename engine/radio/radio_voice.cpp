@@ -107,6 +107,65 @@ inline float fracAny(float x) {
 }
 
 #ifdef LAKE_RADIO_SSE2
+// The cycle-table position of x in 0..1, four lanes: the whole part, clamped as in
+// readCycle, and the index.
+inline __m128 cycleIndex4(__m128 x, __m128& fx, std::int32_t* at) {
+    fx = _mm_mul_ps(_mm_set1_ps(static_cast<float>(kTapeTableSize)), x);
+    const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(fx)),
+                                    _mm_set1_ps(static_cast<float>(kTapeTableSize - 1)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(whole));
+    return whole;
+}
+
+// readCycle in four lanes.
+inline __m128 readCycle4(const float* table, __m128 x) {
+    __m128 fx;
+    alignas(16) std::int32_t i[4];
+    const __m128 whole = cycleIndex4(x, fx, i);
+    const __m128 c0 = _mm_setr_ps(table[i[0]], table[i[1]], table[i[2]], table[i[3]]);
+    const __m128 c1 = _mm_setr_ps(table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1]);
+    return _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
+}
+
+// readCycle of two tables at the same four positions.
+inline void readCycle4Pair(const float* t0, const float* t1, __m128 x, __m128& r0, __m128& r1) {
+    __m128 fx;
+    alignas(16) std::int32_t i[4];
+    const __m128 whole = cycleIndex4(x, fx, i);
+    const __m128 t = _mm_sub_ps(fx, whole);
+    const __m128 a0 = _mm_setr_ps(t0[i[0]], t0[i[1]], t0[i[2]], t0[i[3]]);
+    const __m128 a1 = _mm_setr_ps(t0[i[0] + 1], t0[i[1] + 1], t0[i[2] + 1], t0[i[3] + 1]);
+    const __m128 b0 = _mm_setr_ps(t1[i[0]], t1[i[1]], t1[i[2]], t1[i[3]]);
+    const __m128 b1 = _mm_setr_ps(t1[i[0] + 1], t1[i[1] + 1], t1[i[2] + 1], t1[i[3] + 1]);
+    r0 = _mm_add_ps(a0, _mm_mul_ps(t, _mm_sub_ps(a1, a0)));
+    r1 = _mm_add_ps(b0, _mm_mul_ps(t, _mm_sub_ps(b1, b0)));
+}
+
+// readView at four positions of one array; outside it a lane reads the first pair and is
+// masked to 0.
+inline __m128 readView4(const SampleView& v, const double* p) {
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d scale = _mm_set1_pd(v.scale);
+    const __m128d limit = _mm_set1_pd(v.limit);
+    __m128d s01 = _mm_mul_pd(_mm_load_pd(p), scale);
+    __m128d s23 = _mm_mul_pd(_mm_load_pd(p + 2), scale);
+    const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, limit));
+    const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, limit));
+    s01 = _mm_and_pd(s01, in01);
+    s23 = _mm_and_pd(s23, in23);
+    const __m128i i01 = _mm_cvttpd_epi32(s01);
+    const __m128i i23 = _mm_cvttpd_epi32(s23);
+    const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
+                                      _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
+    const __m128 in = _mm_shuffle_ps(_mm_castpd_ps(in01), _mm_castpd_ps(in23), _MM_SHUFFLE(2, 0, 2, 0));
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
+    const float* a = v.a;
+    const __m128 lo = _mm_setr_ps(a[at[0]], a[at[1]], a[at[2]], a[at[3]]);
+    const __m128 hi = _mm_setr_ps(a[at[0] + 1], a[at[1] + 1], a[at[2] + 1], a[at[3] + 1]);
+    return _mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in);
+}
+
 // One sample of the four grains side by side, with the operations of the one-grain step
 // lane by lane (so the values are the same to the bit); the two sums are taken in grain
 // order as there.
@@ -118,10 +177,10 @@ inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& 
 
     // Sample reads: positions scaled to the grain's array; outside it the lane reads the
     // array's first pair and is masked to 0.
-    __m128d s01 = _mm_mul_pd(p01, _mm_load_pd(l.scale));
-    __m128d s23 = _mm_mul_pd(p23, _mm_load_pd(l.scale + 2));
-    const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, _mm_load_pd(l.limit)));
-    const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, _mm_load_pd(l.limit + 2)));
+    __m128d s01 = _mm_mul_pd(p01, _mm_loadu_pd(l.scale));
+    __m128d s23 = _mm_mul_pd(p23, _mm_loadu_pd(l.scale + 2));
+    const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, _mm_loadu_pd(l.limit)));
+    const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, _mm_loadu_pd(l.limit + 2)));
     s01 = _mm_and_pd(s01, in01);
     s23 = _mm_and_pd(s23, in23);
     const __m128i i01 = _mm_cvttpd_epi32(s01);
@@ -138,7 +197,7 @@ inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& 
     const __m128 lo = _mm_setr_ps(a0[0], a1[0], a2[0], a3[0]);
     const __m128 hi = _mm_setr_ps(a0[1], a1[1], a2[1], a3[1]);
     const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in),
-                                _mm_load_ps(l.gain));
+                                _mm_loadu_ps(l.gain));
 
     // Hann window from the sine table at phase + 0.25 (below 1.25, so one wrap).
     const __m128 one = _mm_set1_ps(1.0f);
@@ -157,19 +216,19 @@ inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& 
     alignas(16) float m[4];
     alignas(16) float s[4];
     _mm_store_ps(m, wv);
-    _mm_store_ps(s, _mm_mul_ps(wv, _mm_load_ps(l.pan)));
+    _mm_store_ps(s, _mm_mul_ps(wv, _mm_loadu_ps(l.pan)));
     gm = ((((0.0f + m[0]) + m[1]) + m[2]) + m[3]);
     gs = ((((0.0f + s[0]) + s[1]) + s[2]) + s[3]);
 
     // Advance.
-    const __m128d n01 = _mm_add_pd(p01, _mm_load_pd(l.rate));
-    const __m128d n23 = _mm_add_pd(p23, _mm_load_pd(l.rate + 2));
+    const __m128d n01 = _mm_add_pd(p01, _mm_loadu_pd(l.rate));
+    const __m128d n23 = _mm_add_pd(p23, _mm_loadu_pd(l.rate + 2));
     _mm_storel_pd(&g[0].pos, n01);
     _mm_storeh_pd(&g[1].pos, n01);
     _mm_storel_pd(&g[2].pos, n23);
     _mm_storeh_pd(&g[3].pos, n23);
     alignas(16) float next[4];
-    _mm_store_ps(next, _mm_add_ps(phase, _mm_load_ps(l.phaseInc)));
+    _mm_store_ps(next, _mm_add_ps(phase, _mm_loadu_ps(l.phaseInc)));
     g[0].phase = next[0];
     g[1].phase = next[1];
     g[2].phase = next[2];
@@ -369,6 +428,40 @@ void RadioVoice::fillAhead() {
     const SampleView oneShot = viewAt(t, sampleInc);
     float phase = tablePhase;
     double pos = samplePos;
+#ifdef LAKE_RADIO_SSE2
+    // The phases and positions in order first (each continues from the last), then the
+    // reads four samples at a time with the one-sample operations lane by lane.
+    alignas(16) float phases[kAhead];
+    alignas(16) double positions[kAhead];
+    for (int j = 0; j < kAhead; ++j) {
+        phases[j] = phase;
+        positions[j] = pos;
+        pos += static_cast<double>(sampleInc);
+        phase += tableInc;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+    }
+    const __m128 speed = _mm_set1_ps(k.modSpeed);
+    const __m128 depth = _mm_set1_ps(modDepth);
+    const __m128 weight = _mm_set1_ps(frameFraction);
+    const __m128 tableWeight = _mm_set1_ps(tableGain);
+    const __m128 sampleWeight = _mm_set1_ps(sampleGain);
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (int j = 0; j < kAhead; j += 4) {
+        const __m128 ph = _mm_load_ps(phases + j);
+        __m128 q = _mm_add_ps(_mm_mul_ps(speed, ph), _mm_set1_ps(0.07f));
+        q = _mm_sub_ps(q, _mm_cvtepi32_ps(_mm_cvttps_epi32(q)));
+        __m128 p = _mm_add_ps(ph, _mm_mul_ps(depth, readCycle4(sine, q)));
+        __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(p));
+        whole = _mm_sub_ps(whole, _mm_and_ps(_mm_cmpgt_ps(whole, p), one));
+        p = _mm_sub_ps(p, whole);
+        __m128 w0, w1;
+        readCycle4Pair(table0, table1, p, w0, w1);
+        const __m128 w = _mm_add_ps(w0, _mm_mul_ps(weight, _mm_sub_ps(w1, w0)));
+        const __m128 a = readView4(oneShot, positions + j);
+        _mm_storeu_ps(ahead + j, _mm_add_ps(_mm_mul_ps(w, tableWeight), _mm_mul_ps(a, sampleWeight)));
+    }
+#else
     for (int j = 0; j < kAhead; ++j) {
         // Wavetable with a gentle phase modulation, blended between two frames. The phase
         // stays in 0..1, so the first argument is positive; the modulated one may dip
@@ -388,6 +481,7 @@ void RadioVoice::fillAhead() {
         if (phase >= 1.0f)
             phase -= 1.0f;
     }
+#endif
     aheadNext = 0;
     aheadCount = kAhead;
 }
