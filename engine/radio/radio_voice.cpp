@@ -107,6 +107,20 @@ inline float fracAny(float x) {
 }
 
 #ifdef LAKE_RADIO_SSE2
+// The neighbours p[0], p[1] at four places, each pair in one load, as the vectors of first
+// and second values.
+inline void pairs4(const float* p0, const float* p1, const float* p2, const float* p3, __m128& first,
+                   __m128& second) {
+    const __m128 q0 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)));
+    const __m128 q1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
+    const __m128 q2 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)));
+    const __m128 q3 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
+    const __m128 u01 = _mm_unpacklo_ps(q0, q1); // p0[0] p1[0] p0[1] p1[1]
+    const __m128 u23 = _mm_unpacklo_ps(q2, q3);
+    first = _mm_movelh_ps(u01, u23);
+    second = _mm_movehl_ps(u23, u01);
+}
+
 // The cycle-table position of x in 0..1, four lanes: the whole part, clamped as in
 // readCycle, and the index.
 inline __m128 cycleIndex4(__m128 x, __m128& fx, std::int32_t* at) {
@@ -122,8 +136,8 @@ inline __m128 readCycle4(const float* table, __m128 x) {
     __m128 fx;
     alignas(16) std::int32_t i[4];
     const __m128 whole = cycleIndex4(x, fx, i);
-    const __m128 c0 = _mm_setr_ps(table[i[0]], table[i[1]], table[i[2]], table[i[3]]);
-    const __m128 c1 = _mm_setr_ps(table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1]);
+    __m128 c0, c1;
+    pairs4(table + i[0], table + i[1], table + i[2], table + i[3], c0, c1);
     return _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
 }
 
@@ -133,10 +147,9 @@ inline void readCycle4Pair(const float* t0, const float* t1, __m128 x, __m128& r
     alignas(16) std::int32_t i[4];
     const __m128 whole = cycleIndex4(x, fx, i);
     const __m128 t = _mm_sub_ps(fx, whole);
-    const __m128 a0 = _mm_setr_ps(t0[i[0]], t0[i[1]], t0[i[2]], t0[i[3]]);
-    const __m128 a1 = _mm_setr_ps(t0[i[0] + 1], t0[i[1] + 1], t0[i[2] + 1], t0[i[3] + 1]);
-    const __m128 b0 = _mm_setr_ps(t1[i[0]], t1[i[1]], t1[i[2]], t1[i[3]]);
-    const __m128 b1 = _mm_setr_ps(t1[i[0] + 1], t1[i[1] + 1], t1[i[2] + 1], t1[i[3] + 1]);
+    __m128 a0, a1, b0, b1;
+    pairs4(t0 + i[0], t0 + i[1], t0 + i[2], t0 + i[3], a0, a1);
+    pairs4(t1 + i[0], t1 + i[1], t1 + i[2], t1 + i[3], b0, b1);
     r0 = _mm_add_ps(a0, _mm_mul_ps(t, _mm_sub_ps(a1, a0)));
     r1 = _mm_add_ps(b0, _mm_mul_ps(t, _mm_sub_ps(b1, b0)));
 }
@@ -161,8 +174,8 @@ inline __m128 readView4(const SampleView& v, const double* p) {
     alignas(16) std::int32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
     const float* a = v.a;
-    const __m128 lo = _mm_setr_ps(a[at[0]], a[at[1]], a[at[2]], a[at[3]]);
-    const __m128 hi = _mm_setr_ps(a[at[0] + 1], a[at[1] + 1], a[at[2] + 1], a[at[3] + 1]);
+    __m128 lo, hi;
+    pairs4(a + at[0], a + at[1], a + at[2], a + at[3], lo, hi);
     return _mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in);
 }
 
@@ -194,8 +207,8 @@ inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& 
     const float* a1 = l.base[1] + at[1];
     const float* a2 = l.base[2] + at[2];
     const float* a3 = l.base[3] + at[3];
-    const __m128 lo = _mm_setr_ps(a0[0], a1[0], a2[0], a3[0]);
-    const __m128 hi = _mm_setr_ps(a0[1], a1[1], a2[1], a3[1]);
+    __m128 lo, hi;
+    pairs4(a0, a1, a2, a3, lo, hi);
     const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in),
                                 _mm_loadu_ps(l.gain));
 
@@ -208,8 +221,8 @@ inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& 
                                     _mm_set1_ps(static_cast<float>(kTapeTableSize - 1)));
     alignas(16) std::int32_t w[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(w), _mm_cvttps_epi32(whole));
-    const __m128 c0 = _mm_setr_ps(sine[w[0]], sine[w[1]], sine[w[2]], sine[w[3]]);
-    const __m128 c1 = _mm_setr_ps(sine[w[0] + 1], sine[w[1] + 1], sine[w[2] + 1], sine[w[3] + 1]);
+    __m128 c0, c1;
+    pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
     const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 wv = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(half, c)), v);
