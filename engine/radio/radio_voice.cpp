@@ -460,6 +460,8 @@ void RadioVoice::fillAhead() {
     const __m128 tableWeight = _mm_set1_ps(tableGain);
     const __m128 sampleWeight = _mm_set1_ps(sampleGain);
     const __m128 one = _mm_set1_ps(1.0f);
+    // Once the one-shot has played through, every read of it is 0.
+    const bool playedThrough = sampleInc >= 0.0f && positions[0] * oneShot.scale >= oneShot.limit;
     for (int j = 0; j < kAhead; j += 4) {
         const __m128 ph = _mm_load_ps(phases + j);
         __m128 q = _mm_add_ps(_mm_mul_ps(speed, ph), _mm_set1_ps(0.07f));
@@ -471,7 +473,7 @@ void RadioVoice::fillAhead() {
         __m128 w0, w1;
         readCycle4Pair(table0, table1, p, w0, w1);
         const __m128 w = _mm_add_ps(w0, _mm_mul_ps(weight, _mm_sub_ps(w1, w0)));
-        const __m128 a = readView4(oneShot, positions + j);
+        const __m128 a = playedThrough ? _mm_setzero_ps() : readView4(oneShot, positions + j);
         _mm_storeu_ps(ahead + j, _mm_add_ps(_mm_mul_ps(w, tableWeight), _mm_mul_ps(a, sampleWeight)));
     }
 #else
