@@ -433,6 +433,13 @@ float RadioVoice::readSample(double p, float r) const { return readView(viewAt(*
 
 // [audio thread]
 void RadioVoice::fillAhead() {
+    fillRun(ahead, kAhead, 0);
+    aheadNext = 0;
+    aheadCount = kAhead;
+}
+
+// [audio thread]
+void RadioVoice::fillRun(float* out, int count, int advance) {
     const Tape& t = *tape;
     const RadioKind& k = kindOf(t);
     const float* sine = t.sineTable;
@@ -444,9 +451,9 @@ void RadioVoice::fillAhead() {
 #ifdef LAKE_RADIO_SSE2
     // The phases and positions in order first (each continues from the last), then the
     // reads four samples at a time with the one-sample operations lane by lane.
-    alignas(16) float phases[kAhead];
-    alignas(16) double positions[kAhead];
-    for (int j = 0; j < kAhead; ++j) {
+    alignas(16) float phases[kRun + 5];
+    alignas(16) double positions[kRun + 5];
+    for (int j = 0; j <= count; ++j) {
         phases[j] = phase;
         positions[j] = pos;
         pos += static_cast<double>(sampleInc);
@@ -454,6 +461,8 @@ void RadioVoice::fillAhead() {
         if (phase >= 1.0f)
             phase -= 1.0f;
     }
+    tablePhase = phases[advance];
+    samplePos = positions[advance];
     const __m128 speed = _mm_set1_ps(k.modSpeed);
     const __m128 depth = _mm_set1_ps(modDepth);
     const __m128 weight = _mm_set1_ps(frameFraction);
@@ -462,7 +471,7 @@ void RadioVoice::fillAhead() {
     const __m128 one = _mm_set1_ps(1.0f);
     // Once the one-shot has played through, every read of it is 0.
     const bool playedThrough = sampleInc >= 0.0f && positions[0] * oneShot.scale >= oneShot.limit;
-    for (int j = 0; j < kAhead; j += 4) {
+    for (int j = 0; j < count; j += 4) {
         const __m128 ph = _mm_load_ps(phases + j);
         __m128 q = _mm_add_ps(_mm_mul_ps(speed, ph), _mm_set1_ps(0.07f));
         q = _mm_sub_ps(q, _mm_cvtepi32_ps(_mm_cvttps_epi32(q)));
@@ -474,10 +483,14 @@ void RadioVoice::fillAhead() {
         readCycle4Pair(table0, table1, p, w0, w1);
         const __m128 w = _mm_add_ps(w0, _mm_mul_ps(weight, _mm_sub_ps(w1, w0)));
         const __m128 a = playedThrough ? _mm_setzero_ps() : readView4(oneShot, positions + j);
-        _mm_storeu_ps(ahead + j, _mm_add_ps(_mm_mul_ps(w, tableWeight), _mm_mul_ps(a, sampleWeight)));
+        _mm_storeu_ps(out + j, _mm_add_ps(_mm_mul_ps(w, tableWeight), _mm_mul_ps(a, sampleWeight)));
     }
 #else
-    for (int j = 0; j < kAhead; ++j) {
+    for (int j = 0; j < count; ++j) {
+        if (j == advance) {
+            tablePhase = phase;
+            samplePos = pos;
+        }
         // Wavetable with a gentle phase modulation, blended between two frames. The phase
         // stays in 0..1, so the first argument is positive; the modulated one may dip
         // below 0.
@@ -491,14 +504,16 @@ void RadioVoice::fillAhead() {
         float a = readView(oneShot, pos);
         pos += static_cast<double>(sampleInc);
 
-        ahead[j] = w * tableGain + a * sampleGain;
+        out[j] = w * tableGain + a * sampleGain;
         phase += tableInc;
         if (phase >= 1.0f)
             phase -= 1.0f;
     }
+    if (advance == count) {
+        tablePhase = phase;
+        samplePos = pos;
+    }
 #endif
-    aheadNext = 0;
-    aheadCount = kAhead;
 }
 
 // [audio thread]
@@ -568,5 +583,235 @@ void RadioVoice::process(float& mid, float& side) {
     lastDelta[0] = mid - m0;
     lastDelta[1] = side - s0;
 }
+
+// [audio thread]
+void RadioVoice::processBlock(float* mid, float* side, int n) {
+#ifdef LAKE_RADIO_SSE2
+    // Runs this short (a one-frame slice) gain nothing from the block pass.
+    if (n < 4) {
+        for (int i = 0; i < n && sounding(); ++i)
+            process(mid[i], side[i]);
+        return;
+    }
+    if (tape == nullptr) {
+        // Only the fade of what the last tape added.
+        for (int i = 0; i < n && fade > 0.0f; ++i) {
+            mid[i] += fade * hold[0];
+            side[i] += fade * hold[1];
+            fade = fade - fadeStep > 0.0f ? fade - fadeStep : 0.0f;
+        }
+        return;
+    }
+    for (int start = 0; start < n; start += kRun)
+        runTape(mid + start, side + start, n - start < kRun ? n - start : kRun);
+#else
+    for (int i = 0; i < n && sounding(); ++i)
+        process(mid[i], side[i]);
+#endif
+}
+
+#ifdef LAKE_RADIO_SSE2
+// [audio thread]
+void RadioVoice::runTape(float* mid, float* side, int n) {
+    const Tape& t = *tape;
+    const RadioKind& k = kindOf(t);
+
+    // Wavetable and one-shot: what is left of the samples ahead, then the rest in one run
+    // whose last few (past n) become the next samples ahead.
+    alignas(16) float f[kRun + 4];
+    int i = 0;
+    for (; i < n && aheadNext < aheadCount; ++i) {
+        f[i] = ahead[aheadNext++];
+        samplePos += static_cast<double>(sampleInc);
+        tablePhase += tableInc;
+        if (tablePhase >= 1.0f)
+            tablePhase -= 1.0f;
+    }
+    if (i < n) {
+        const int rest = n - i;
+        const int count = (rest + 3) & ~3;
+        fillRun(f + i, count, rest);
+        for (int j = rest; j < count; ++j)
+            ahead[j - rest] = f[i + j];
+        aheadNext = 0;
+        aheadCount = count - rest;
+    }
+
+    // The grains: their positions and phases stay in registers; each sample's four
+    // contributions go to wm and ws and are summed in grain order afterwards.
+    alignas(16) float gm[kRun];
+    alignas(16) float gs[kRun];
+    if (grainCount == 4) {
+        alignas(16) float wm[4 * kRun];
+        alignas(16) float ws[4 * kRun];
+        const float* sine = t.sineTable;
+        const __m128d zero = _mm_setzero_pd();
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 quarter = _mm_set1_ps(0.25f);
+        const __m128 size = _mm_set1_ps(static_cast<float>(kTapeTableSize));
+        const __m128 last = _mm_set1_ps(static_cast<float>(kTapeTableSize - 1));
+        const __m128 half = _mm_set1_ps(0.5f);
+        __m128d p01, p23, rate01, rate23, scale01, scale23, limit01, limit23;
+        __m128 phase, phaseInc, gains, pans;
+        const float* b0;
+        const float* b1;
+        const float* b2;
+        const float* b3;
+        const auto load = [&] {
+            p01 = _mm_loadh_pd(_mm_load_sd(&grains[0].pos), &grains[1].pos);
+            p23 = _mm_loadh_pd(_mm_load_sd(&grains[2].pos), &grains[3].pos);
+            phase = _mm_setr_ps(grains[0].phase, grains[1].phase, grains[2].phase, grains[3].phase);
+            rate01 = _mm_load_pd(lanes.rate);
+            rate23 = _mm_load_pd(lanes.rate + 2);
+            scale01 = _mm_load_pd(lanes.scale);
+            scale23 = _mm_load_pd(lanes.scale + 2);
+            limit01 = _mm_load_pd(lanes.limit);
+            limit23 = _mm_load_pd(lanes.limit + 2);
+            phaseInc = _mm_load_ps(lanes.phaseInc);
+            gains = _mm_load_ps(lanes.gain);
+            pans = _mm_load_ps(lanes.pan);
+            b0 = lanes.base[0];
+            b1 = lanes.base[1];
+            b2 = lanes.base[2];
+            b3 = lanes.base[3];
+        };
+        const auto store = [&] {
+            _mm_storel_pd(&grains[0].pos, p01);
+            _mm_storeh_pd(&grains[1].pos, p01);
+            _mm_storel_pd(&grains[2].pos, p23);
+            _mm_storeh_pd(&grains[3].pos, p23);
+            alignas(16) float ph[4];
+            _mm_store_ps(ph, phase);
+            for (int g = 0; g < 4; ++g)
+                grains[g].phase = ph[g];
+        };
+        load();
+        for (int j = 0; j < n; ++j) {
+            if (_mm_movemask_ps(_mm_cmpge_ps(phase, one)) != 0) [[unlikely]] {
+                store();
+                for (Grain& g : grains)
+                    if (g.phase >= 1.0f)
+                        spawnGrain(g, 0.0f);
+                load();
+            }
+            // As grainStep4: the reads masked to 0 outside each grain's array.
+            __m128d s01 = _mm_mul_pd(p01, scale01);
+            __m128d s23 = _mm_mul_pd(p23, scale23);
+            const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, limit01));
+            const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, limit23));
+            s01 = _mm_and_pd(s01, in01);
+            s23 = _mm_and_pd(s23, in23);
+            const __m128i i01 = _mm_cvttpd_epi32(s01);
+            const __m128i i23 = _mm_cvttpd_epi32(s23);
+            const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
+                                              _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
+            const __m128 in =
+                _mm_shuffle_ps(_mm_castpd_ps(in01), _mm_castpd_ps(in23), _MM_SHUFFLE(2, 0, 2, 0));
+            alignas(16) std::int32_t at[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
+            __m128 lo, hi;
+            pairs4(b0 + at[0], b1 + at[1], b2 + at[2], b3 + at[3], lo, hi);
+            const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in), gains);
+
+            __m128 x = _mm_add_ps(phase, quarter);
+            x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
+            const __m128 fx = _mm_mul_ps(size, x);
+            const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(fx)), last);
+            alignas(16) std::int32_t w[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(w), _mm_cvttps_epi32(whole));
+            __m128 c0, c1;
+            pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
+            const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
+            const __m128 wv = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(half, c)), v);
+            _mm_store_ps(wm + 4 * j, wv);
+            _mm_store_ps(ws + 4 * j, _mm_mul_ps(wv, pans));
+
+            p01 = _mm_add_pd(p01, rate01);
+            p23 = _mm_add_pd(p23, rate23);
+            phase = _mm_add_ps(phase, phaseInc);
+        }
+        store();
+
+        // The sums from 0 in grain order, four samples at a time.
+        int j = 0;
+        for (; j + 4 <= n; j += 4) {
+            __m128 m0 = _mm_load_ps(wm + 4 * j), m1 = _mm_load_ps(wm + 4 * j + 4);
+            __m128 m2 = _mm_load_ps(wm + 4 * j + 8), m3 = _mm_load_ps(wm + 4 * j + 12);
+            __m128 s0 = _mm_load_ps(ws + 4 * j), s1 = _mm_load_ps(ws + 4 * j + 4);
+            __m128 s2 = _mm_load_ps(ws + 4 * j + 8), s3 = _mm_load_ps(ws + 4 * j + 12);
+            _MM_TRANSPOSE4_PS(m0, m1, m2, m3);
+            _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+            const __m128 z = _mm_setzero_ps();
+            _mm_store_ps(gm + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, m0), m1), m2), m3));
+            _mm_store_ps(gs + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, s0), s1), s2), s3));
+        }
+        for (; j < n; ++j) {
+            const float* m = wm + 4 * j;
+            const float* s = ws + 4 * j;
+            gm[j] = (((0.0f + m[0]) + m[1]) + m[2]) + m[3];
+            gs[j] = (((0.0f + s[0]) + s[1]) + s[2]) + s[3];
+        }
+    } else {
+        for (int j = 0; j < n; ++j)
+            gm[j] = gs[j] = 0.0f;
+    }
+
+    // The mix, as in process.
+    const float dry = k.dryLevel;
+    const float inMid = mid[n - 1], inSide = side[n - 1];
+    if (fade > 0.0f) {
+        for (int j = 0; j < n; ++j) {
+            const float m0 = mid[j], s0 = side[j];
+            float fj = f[j];
+            float e = spread * fj;
+            gain += gainStep;
+            fj += grainMix * gm[j];
+            e += grainMix * gs[j];
+            float mo = dry * m0 + gain * fj;
+            float so = dry * s0 + gain * (1.55f * pan * fj + e);
+            if (blend < 1.0f) {
+                mo = m0 + blend * (mo - m0);
+                so = s0 + blend * (so - s0);
+            }
+            if (fade > 0.0f) {
+                mo += fade * (hold[0] + m0 - mo);
+                so += fade * (hold[1] + s0 - so);
+                fade = fade - fadeStep > 0.0f ? fade - fadeStep : 0.0f;
+            }
+            mid[j] = mo;
+            side[j] = so;
+        }
+    } else {
+        // No fade: the gains first (each continues from the last), then a loop of plain
+        // arithmetic.
+        alignas(16) float g[kRun];
+        float gn = gain;
+        for (int j = 0; j < n; ++j) {
+            gn += gainStep;
+            g[j] = gn;
+        }
+        gain = gn;
+        const float b = blend;
+        const float panWeight = 1.55f * pan;
+        const float sp = spread;
+        const float mix = grainMix;
+        for (int j = 0; j < n; ++j) {
+            const float mj = mid[j], sj = side[j];
+            const float fj = f[j] + mix * gm[j];
+            const float e = sp * f[j] + mix * gs[j];
+            float mo = dry * mj + g[j] * fj;
+            float so = dry * sj + g[j] * (panWeight * fj + e);
+            if (b < 1.0f) {
+                mo = mj + b * (mo - mj);
+                so = sj + b * (so - sj);
+            }
+            mid[j] = mo;
+            side[j] = so;
+        }
+    }
+    lastDelta[0] = mid[n - 1] - inMid;
+    lastDelta[1] = side[n - 1] - inSide;
+}
+#endif
 
 } // namespace lake

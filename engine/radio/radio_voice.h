@@ -108,6 +108,10 @@ struct RadioVoice {
     // Once per sample while sounding(). [audio thread]
     void process(float& mid, float& side);
 
+    // process for n samples in a row, stopping once !sounding(); the same to the bit.
+    // [audio thread]
+    void processBlock(float* mid, float* side, int n);
+
     // (Re)starts one grain; true when it plays at the tape's own octave. A grain of this
     // voice also gets its lanes.
     bool spawnGrain(Grain& grain, float offset);
@@ -115,6 +119,14 @@ struct RadioVoice {
     void setLanes(int i);
     // Refills ahead from the current tablePhase and samplePos.
     void fillAhead();
+    // The wavetable and one-shot part of count samples (a multiple of 4, at most kRun + 4)
+    // from the current tablePhase and samplePos into out, which are then moved on by
+    // advance samples.
+    void fillRun(float* out, int count, int advance);
+    // Samples one block pass takes at most.
+    static constexpr int kRun = 64;
+    // One pass of processBlock with the tape playing, 1 <= n <= kRun.
+    void runTape(float* mid, float* side, int n);
 
     // The tape's sample at a position read at a rate (0 outside the sample).
     float readSample(double position, float rate) const;
