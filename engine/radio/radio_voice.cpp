@@ -585,14 +585,8 @@ void RadioVoice::process(float& mid, float& side) {
 }
 
 // [audio thread]
-void RadioVoice::processBlock(float* mid, float* side, int n) {
+void RadioVoice::processRun(float* mid, float* side, int n) {
 #ifdef LAKE_RADIO_SSE2
-    // Runs this short (a one-frame slice) gain nothing from the block pass.
-    if (n < 4) {
-        for (int i = 0; i < n && sounding(); ++i)
-            process(mid[i], side[i]);
-        return;
-    }
     if (tape == nullptr) {
         // Only the fade of what the last tape added.
         for (int i = 0; i < n && fade > 0.0f; ++i) {

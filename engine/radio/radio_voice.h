@@ -109,8 +109,17 @@ struct RadioVoice {
     void process(float& mid, float& side);
 
     // process for n samples in a row, stopping once !sounding(); the same to the bit.
-    // [audio thread]
-    void processBlock(float* mid, float* side, int n);
+    // Runs this short (one-frame slices) gain nothing from the block pass. [audio thread]
+    void processBlock(float* mid, float* side, int n) {
+        if (n >= 4) {
+            processRun(mid, side, n);
+            return;
+        }
+        for (int i = 0; i < n && sounding(); ++i)
+            process(mid[i], side[i]);
+    }
+    // processBlock for n >= 4.
+    void processRun(float* mid, float* side, int n);
 
     // (Re)starts one grain; true when it plays at the tape's own octave. A grain of this
     // voice also gets its lanes.
