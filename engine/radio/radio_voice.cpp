@@ -5,6 +5,11 @@
 
 #include "engine/radio/tape.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define LAKE_RADIO_SSE2 1
+#endif
+
 namespace lake {
 
 const RadioKind kRadioKinds[4] = {
@@ -28,8 +33,6 @@ float smooth(float old, float target) {
     return std::fabs(d) < 3e-5f ? target : old + 0.095f * d;
 }
 
-float frac(float x) { return x - std::floor(x); }
-
 // A value in -1..1 from the top 24 bits of a 32-bit state.
 float unit(std::uint32_t x) { return static_cast<float>(x >> 8) * (1.0f / 8388608.0f) - 1.0f; }
 
@@ -49,11 +52,209 @@ float readCycle(const float* table, float x) {
     return table[i] + (f - static_cast<float>(i)) * (table[i + 1] - table[i]);
 }
 
+// A sample array with the scale of the positions read from it and the last position that
+// still has a right-hand neighbour (negative when there is none).
+struct SampleView {
+    const float* a;
+    double scale;
+    double limit;
+};
+
+// What an array too short to read stands for: the four-lane step reads its first pair
+// before it masks the value out.
+constexpr float kSilentPair[2] = {0.0f, 0.0f};
+
+// The array read at rate r: a custom tape read fast uses the decimated copy that keeps r
+// below 3.2 there, so fast playback does not alias.
+inline SampleView viewAt(const Tape& tape, float r) {
+    const std::vector<float>* array = &tape.samples;
+    double scale = 1.0;
+    if (tape.custom && r >= 1.6f) {
+        int c = 0;
+        float scaled = r;
+        while (c < kTapeLevels - 1 && scaled >= 3.2f) {
+            scaled *= 0.5f;
+            ++c;
+        }
+        array = &tape.levels[c];
+        scale = 1.0 / static_cast<double>(2 << c);
+    }
+    const std::size_t n = array->size();
+    if (n < 2)
+        return {kSilentPair, scale, -1.0};
+    return {array->data(), scale, static_cast<double>(n - 1)};
+}
+
+// Linear interpolation at p (0 outside the array). Scaling by a power of two is exact, so
+// the plain array reads its positions unchanged.
+inline float readView(const SampleView& v, double p) {
+    p *= v.scale;
+    if (!(p >= 0.0 && p < v.limit))
+        return 0.0f;
+    const std::int64_t i = static_cast<std::int64_t>(p);
+    const float* a = v.a + i;
+    return a[0] + static_cast<float>(p - static_cast<double>(i)) * (a[1] - a[0]);
+}
+
+// x - floor(x) for x >= 0 (below 2^31): truncation is the floor there.
+inline float fracPositive(float x) { return x - static_cast<float>(static_cast<std::int32_t>(x)); }
+
+// x - floor(x) for |x| below 2^31.
+inline float fracAny(float x) {
+    float t = static_cast<float>(static_cast<std::int32_t>(x));
+    t -= t > x ? 1.0f : 0.0f;
+    return x - t;
+}
+
+#ifdef LAKE_RADIO_SSE2
+// The neighbours p[0], p[1] at four places, each pair in one load, as the vectors of first
+// and second values.
+inline void pairs4(const float* p0, const float* p1, const float* p2, const float* p3, __m128& first,
+                   __m128& second) {
+    const __m128 q0 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)));
+    const __m128 q1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
+    const __m128 q2 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)));
+    const __m128 q3 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
+    const __m128 u01 = _mm_unpacklo_ps(q0, q1); // p0[0] p1[0] p0[1] p1[1]
+    const __m128 u23 = _mm_unpacklo_ps(q2, q3);
+    first = _mm_movelh_ps(u01, u23);
+    second = _mm_movehl_ps(u23, u01);
+}
+
+// The cycle-table position of x in 0..1, four lanes: the whole part, clamped as in
+// readCycle, and the index.
+inline __m128 cycleIndex4(__m128 x, __m128& fx, std::int32_t* at) {
+    fx = _mm_mul_ps(_mm_set1_ps(static_cast<float>(kTapeTableSize)), x);
+    const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(fx)),
+                                    _mm_set1_ps(static_cast<float>(kTapeTableSize - 1)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(whole));
+    return whole;
+}
+
+// readCycle in four lanes.
+inline __m128 readCycle4(const float* table, __m128 x) {
+    __m128 fx;
+    alignas(16) std::int32_t i[4];
+    const __m128 whole = cycleIndex4(x, fx, i);
+    __m128 c0, c1;
+    pairs4(table + i[0], table + i[1], table + i[2], table + i[3], c0, c1);
+    return _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
+}
+
+// readCycle of two tables at the same four positions.
+inline void readCycle4Pair(const float* t0, const float* t1, __m128 x, __m128& r0, __m128& r1) {
+    __m128 fx;
+    alignas(16) std::int32_t i[4];
+    const __m128 whole = cycleIndex4(x, fx, i);
+    const __m128 t = _mm_sub_ps(fx, whole);
+    __m128 a0, a1, b0, b1;
+    pairs4(t0 + i[0], t0 + i[1], t0 + i[2], t0 + i[3], a0, a1);
+    pairs4(t1 + i[0], t1 + i[1], t1 + i[2], t1 + i[3], b0, b1);
+    r0 = _mm_add_ps(a0, _mm_mul_ps(t, _mm_sub_ps(a1, a0)));
+    r1 = _mm_add_ps(b0, _mm_mul_ps(t, _mm_sub_ps(b1, b0)));
+}
+
+// readView at four positions of one array; outside it a lane reads the first pair and is
+// masked to 0.
+inline __m128 readView4(const SampleView& v, const double* p) {
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d scale = _mm_set1_pd(v.scale);
+    const __m128d limit = _mm_set1_pd(v.limit);
+    __m128d s01 = _mm_mul_pd(_mm_load_pd(p), scale);
+    __m128d s23 = _mm_mul_pd(_mm_load_pd(p + 2), scale);
+    const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, limit));
+    const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, limit));
+    s01 = _mm_and_pd(s01, in01);
+    s23 = _mm_and_pd(s23, in23);
+    const __m128i i01 = _mm_cvttpd_epi32(s01);
+    const __m128i i23 = _mm_cvttpd_epi32(s23);
+    const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
+                                      _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
+    const __m128 in = _mm_shuffle_ps(_mm_castpd_ps(in01), _mm_castpd_ps(in23), _MM_SHUFFLE(2, 0, 2, 0));
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
+    const float* a = v.a;
+    __m128 lo, hi;
+    pairs4(a + at[0], a + at[1], a + at[2], a + at[3], lo, hi);
+    return _mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in);
+}
+
+// One sample of the four grains side by side, with the operations of the one-grain step
+// lane by lane (so the values are the same to the bit); the two sums are taken in grain
+// order as there.
+inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& gm, float& gs) {
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d p01 = _mm_loadh_pd(_mm_load_sd(&g[0].pos), &g[1].pos);
+    const __m128d p23 = _mm_loadh_pd(_mm_load_sd(&g[2].pos), &g[3].pos);
+    const __m128 phase = _mm_setr_ps(g[0].phase, g[1].phase, g[2].phase, g[3].phase);
+
+    // Sample reads: positions scaled to the grain's array; outside it the lane reads the
+    // array's first pair and is masked to 0.
+    __m128d s01 = _mm_mul_pd(p01, _mm_loadu_pd(l.scale));
+    __m128d s23 = _mm_mul_pd(p23, _mm_loadu_pd(l.scale + 2));
+    const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, _mm_loadu_pd(l.limit)));
+    const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, _mm_loadu_pd(l.limit + 2)));
+    s01 = _mm_and_pd(s01, in01);
+    s23 = _mm_and_pd(s23, in23);
+    const __m128i i01 = _mm_cvttpd_epi32(s01);
+    const __m128i i23 = _mm_cvttpd_epi32(s23);
+    const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
+                                      _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
+    const __m128 in = _mm_shuffle_ps(_mm_castpd_ps(in01), _mm_castpd_ps(in23), _MM_SHUFFLE(2, 0, 2, 0));
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
+    const float* a0 = l.base[0] + at[0];
+    const float* a1 = l.base[1] + at[1];
+    const float* a2 = l.base[2] + at[2];
+    const float* a3 = l.base[3] + at[3];
+    __m128 lo, hi;
+    pairs4(a0, a1, a2, a3, lo, hi);
+    const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in),
+                                _mm_loadu_ps(l.gain));
+
+    // Hann window from the sine table at phase + 0.25 (below 1.25, so one wrap).
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 x = _mm_add_ps(phase, _mm_set1_ps(0.25f));
+    x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
+    const __m128 fx = _mm_mul_ps(_mm_set1_ps(static_cast<float>(kTapeTableSize)), x);
+    const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(fx)),
+                                    _mm_set1_ps(static_cast<float>(kTapeTableSize - 1)));
+    alignas(16) std::int32_t w[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(w), _mm_cvttps_epi32(whole));
+    __m128 c0, c1;
+    pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
+    const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 wv = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(half, c)), v);
+    alignas(16) float m[4];
+    alignas(16) float s[4];
+    _mm_store_ps(m, wv);
+    _mm_store_ps(s, _mm_mul_ps(wv, _mm_loadu_ps(l.pan)));
+    gm = ((((0.0f + m[0]) + m[1]) + m[2]) + m[3]);
+    gs = ((((0.0f + s[0]) + s[1]) + s[2]) + s[3]);
+
+    // Advance.
+    const __m128d n01 = _mm_add_pd(p01, _mm_loadu_pd(l.rate));
+    const __m128d n23 = _mm_add_pd(p23, _mm_loadu_pd(l.rate + 2));
+    _mm_storel_pd(&g[0].pos, n01);
+    _mm_storeh_pd(&g[1].pos, n01);
+    _mm_storel_pd(&g[2].pos, n23);
+    _mm_storeh_pd(&g[3].pos, n23);
+    alignas(16) float next[4];
+    _mm_store_ps(next, _mm_add_ps(phase, _mm_loadu_ps(l.phaseInc)));
+    g[0].phase = next[0];
+    g[1].phase = next[1];
+    g[2].phase = next[2];
+    g[3].phase = next[3];
+}
+#endif
+
 } // namespace
 
 // [audio thread]
 void RadioVoice::letGo() {
     tape = nullptr;
+    aheadNext = aheadCount = 0;
     hold[0] = lastDelta[0];
     hold[1] = lastDelta[1];
     fade = 1.0f;
@@ -68,6 +269,7 @@ void RadioVoice::letGo() {
 void RadioVoice::configure(const Tape* newTape, const Params& params, float rate, float frequency,
                            float targetGain, int controlInterval, float age, float waterHeights,
                            float phase, float voicePan, double songPosition) {
+    aheadNext = aheadCount = 0;
     bool fresh;
     if (tape != nullptr && tape != newTape) {
         letGo();
@@ -210,29 +412,108 @@ bool RadioVoice::spawnGrain(Grain& grain, float offset) {
     grain.phaseInc = 1.0f / len;
     grain.pan = 0.79f * unit(x[4]);
     grain.gain = (h == 1.0f ? 1.0f : 0.73f) * (0.88f + 0.12f * unit(x[5]));
+    if (&grain >= grains && &grain < grains + 4)
+        setLanes(static_cast<int>(&grain - grains));
     return h == 1.0f;
 }
 
-// The sample at position p read at rate r: a custom tape read fast uses the decimated copy
-// that keeps r below 3.2 there, so fast playback does not alias.
-float RadioVoice::readSample(double p, float r) const {
-    const std::vector<float>* array = &tape->samples;
-    if (tape->custom && r >= 1.6f) {
-        int c = 0;
-        float scaled = r;
-        while (c < kTapeLevels - 1 && scaled >= 3.2f) {
-            scaled *= 0.5f;
-            ++c;
-        }
-        array = &tape->levels[c];
-        p *= 1.0 / static_cast<double>(2 << c);
+void RadioVoice::setLanes(int i) {
+    const Grain& g = grains[i];
+    const SampleView view = viewAt(*tape, g.rate);
+    lanes.rate[i] = static_cast<double>(g.rate);
+    lanes.scale[i] = view.scale;
+    lanes.limit[i] = view.limit;
+    lanes.base[i] = view.a;
+    lanes.phaseInc[i] = g.phaseInc;
+    lanes.gain[i] = g.gain;
+    lanes.pan[i] = g.pan;
+}
+
+float RadioVoice::readSample(double p, float r) const { return readView(viewAt(*tape, r), p); }
+
+// [audio thread]
+void RadioVoice::fillAhead() {
+    fillRun(ahead, kAhead, 0);
+    aheadNext = 0;
+    aheadCount = kAhead;
+}
+
+// [audio thread]
+void RadioVoice::fillRun(float* out, int count, int advance) {
+    const Tape& t = *tape;
+    const RadioKind& k = kindOf(t);
+    const float* sine = t.sineTable;
+    const float* table0 = t.wavetables[band][frame];
+    const float* table1 = t.wavetables[band][frame + 1];
+    const SampleView oneShot = viewAt(t, sampleInc);
+    float phase = tablePhase;
+    double pos = samplePos;
+#ifdef LAKE_RADIO_SSE2
+    // The phases and positions in order first (each continues from the last), then the
+    // reads four samples at a time with the one-sample operations lane by lane.
+    alignas(16) float phases[kRun + 5];
+    alignas(16) double positions[kRun + 5];
+    for (int j = 0; j <= count; ++j) {
+        phases[j] = phase;
+        positions[j] = pos;
+        pos += static_cast<double>(sampleInc);
+        phase += tableInc;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
     }
-    const std::size_t n = array->size();
-    if (n < 2 || !(p >= 0.0) || p >= static_cast<double>(n - 1))
-        return 0.0f;
-    const float* a = array->data();
-    const std::size_t i = static_cast<std::size_t>(p);
-    return a[i] + static_cast<float>(p - static_cast<double>(i)) * (a[i + 1] - a[i]);
+    tablePhase = phases[advance];
+    samplePos = positions[advance];
+    const __m128 speed = _mm_set1_ps(k.modSpeed);
+    const __m128 depth = _mm_set1_ps(modDepth);
+    const __m128 weight = _mm_set1_ps(frameFraction);
+    const __m128 tableWeight = _mm_set1_ps(tableGain);
+    const __m128 sampleWeight = _mm_set1_ps(sampleGain);
+    const __m128 one = _mm_set1_ps(1.0f);
+    // Once the one-shot has played through, every read of it is 0.
+    const bool playedThrough = sampleInc >= 0.0f && positions[0] * oneShot.scale >= oneShot.limit;
+    for (int j = 0; j < count; j += 4) {
+        const __m128 ph = _mm_load_ps(phases + j);
+        __m128 q = _mm_add_ps(_mm_mul_ps(speed, ph), _mm_set1_ps(0.07f));
+        q = _mm_sub_ps(q, _mm_cvtepi32_ps(_mm_cvttps_epi32(q)));
+        __m128 p = _mm_add_ps(ph, _mm_mul_ps(depth, readCycle4(sine, q)));
+        __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(p));
+        whole = _mm_sub_ps(whole, _mm_and_ps(_mm_cmpgt_ps(whole, p), one));
+        p = _mm_sub_ps(p, whole);
+        __m128 w0, w1;
+        readCycle4Pair(table0, table1, p, w0, w1);
+        const __m128 w = _mm_add_ps(w0, _mm_mul_ps(weight, _mm_sub_ps(w1, w0)));
+        const __m128 a = playedThrough ? _mm_setzero_ps() : readView4(oneShot, positions + j);
+        _mm_storeu_ps(out + j, _mm_add_ps(_mm_mul_ps(w, tableWeight), _mm_mul_ps(a, sampleWeight)));
+    }
+#else
+    for (int j = 0; j < count; ++j) {
+        if (j == advance) {
+            tablePhase = phase;
+            samplePos = pos;
+        }
+        // Wavetable with a gentle phase modulation, blended between two frames. The phase
+        // stays in 0..1, so the first argument is positive; the modulated one may dip
+        // below 0.
+        float q = fracPositive(k.modSpeed * phase + 0.07f);
+        float p = fracAny(phase + modDepth * readCycle(sine, q));
+        float w0 = readCycle(table0, p);
+        float w1 = readCycle(table1, p);
+        float w = w0 + frameFraction * (w1 - w0);
+
+        // One-shot: plays once, then reads 0.
+        float a = readView(oneShot, pos);
+        pos += static_cast<double>(sampleInc);
+
+        out[j] = w * tableGain + a * sampleGain;
+        phase += tableInc;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+    }
+    if (advance == count) {
+        tablePhase = phase;
+        samplePos = pos;
+    }
+#endif
 }
 
 // [audio thread]
@@ -248,19 +529,12 @@ void RadioVoice::process(float& mid, float& side) {
     const Tape& t = *tape;
     const RadioKind& k = kindOf(t);
 
-    // Wavetable with a gentle phase modulation, blended between two frames.
-    float q = frac(k.modSpeed * tablePhase + 0.07f);
-    float p = frac(tablePhase + modDepth * readCycle(t.sineTable, q));
-    float w0 = readCycle(t.wavetables[band][frame], p);
-    float w1 = readCycle(t.wavetables[band][frame + 1], p);
-    float w = w0 + frameFraction * (w1 - w0);
-
-    // One-shot: plays once, then reads 0.
-    float a = readSample(samplePos, sampleInc);
-    samplePos += static_cast<double>(sampleInc);
-
-    float f = w * tableGain + a * sampleGain;
+    // Wavetable and one-shot.
+    if (aheadNext == aheadCount)
+        fillAhead();
+    float f = ahead[aheadNext++];
     float e = spread * f;
+    samplePos += static_cast<double>(sampleInc);
     tablePhase += tableInc;
     if (tablePhase >= 1.0f)
         tablePhase -= 1.0f;
@@ -268,16 +542,29 @@ void RadioVoice::process(float& mid, float& side) {
 
     float gm = 0.0f;
     float gs = 0.0f;
-    for (int i = 0; i < grainCount; ++i) {
-        Grain& g = grains[i];
-        if (g.phase >= 1.0f)
-            spawnGrain(g, 0.0f);
-        float v = readSample(g.pos, g.rate) * g.gain;
-        float window = 0.5f - 0.5f * readCycle(t.sineTable, frac(g.phase + 0.25f));
-        gm += window * v;
-        gs += window * v * g.pan;
-        g.pos += static_cast<double>(g.rate);
-        g.phase += g.phaseInc;
+#ifdef LAKE_RADIO_SSE2
+    if (grainCount == 4) {
+        for (Grain& g : grains)
+            if (g.phase >= 1.0f) [[unlikely]]
+                spawnGrain(g, 0.0f);
+        grainStep4(grains, lanes, t.sineTable, gm, gs);
+    } else
+#endif
+    {
+        for (int i = 0; i < grainCount; ++i) {
+            Grain& g = grains[i];
+            if (g.phase >= 1.0f) [[unlikely]]
+                spawnGrain(g, 0.0f);
+            float v = readView(viewAt(t, g.rate), g.pos) * g.gain;
+            // The phase lies in 0..1, so wrapping phase + 0.25 is one subtraction.
+            float x = g.phase + 0.25f;
+            x = x >= 1.0f ? x - 1.0f : x;
+            float window = 0.5f - 0.5f * readCycle(t.sineTable, x);
+            gm += window * v;
+            gs += window * v * g.pan;
+            g.pos += static_cast<double>(g.rate);
+            g.phase += g.phaseInc;
+        }
     }
     f += grainMix * gm;
     e += grainMix * gs;
@@ -296,5 +583,229 @@ void RadioVoice::process(float& mid, float& side) {
     lastDelta[0] = mid - m0;
     lastDelta[1] = side - s0;
 }
+
+// [audio thread]
+void RadioVoice::processRun(float* mid, float* side, int n) {
+#ifdef LAKE_RADIO_SSE2
+    if (tape == nullptr) {
+        // Only the fade of what the last tape added.
+        for (int i = 0; i < n && fade > 0.0f; ++i) {
+            mid[i] += fade * hold[0];
+            side[i] += fade * hold[1];
+            fade = fade - fadeStep > 0.0f ? fade - fadeStep : 0.0f;
+        }
+        return;
+    }
+    for (int start = 0; start < n; start += kRun)
+        runTape(mid + start, side + start, n - start < kRun ? n - start : kRun);
+#else
+    for (int i = 0; i < n && sounding(); ++i)
+        process(mid[i], side[i]);
+#endif
+}
+
+#ifdef LAKE_RADIO_SSE2
+// [audio thread]
+void RadioVoice::runTape(float* mid, float* side, int n) {
+    const Tape& t = *tape;
+    const RadioKind& k = kindOf(t);
+
+    // Wavetable and one-shot: what is left of the samples ahead, then the rest in one run
+    // whose last few (past n) become the next samples ahead.
+    alignas(16) float f[kRun + 4];
+    int i = 0;
+    for (; i < n && aheadNext < aheadCount; ++i) {
+        f[i] = ahead[aheadNext++];
+        samplePos += static_cast<double>(sampleInc);
+        tablePhase += tableInc;
+        if (tablePhase >= 1.0f)
+            tablePhase -= 1.0f;
+    }
+    if (i < n) {
+        const int rest = n - i;
+        const int count = (rest + 3) & ~3;
+        fillRun(f + i, count, rest);
+        for (int j = rest; j < count; ++j)
+            ahead[j - rest] = f[i + j];
+        aheadNext = 0;
+        aheadCount = count - rest;
+    }
+
+    // The grains: their positions and phases stay in registers; each sample's four
+    // contributions go to wm and ws and are summed in grain order afterwards.
+    alignas(16) float gm[kRun];
+    alignas(16) float gs[kRun];
+    if (grainCount == 4) {
+        alignas(16) float wm[4 * kRun];
+        alignas(16) float ws[4 * kRun];
+        const float* sine = t.sineTable;
+        const __m128d zero = _mm_setzero_pd();
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 quarter = _mm_set1_ps(0.25f);
+        const __m128 size = _mm_set1_ps(static_cast<float>(kTapeTableSize));
+        const __m128 last = _mm_set1_ps(static_cast<float>(kTapeTableSize - 1));
+        const __m128 half = _mm_set1_ps(0.5f);
+        __m128d p01, p23, rate01, rate23, scale01, scale23, limit01, limit23;
+        __m128 phase, phaseInc, gains, pans;
+        const float* b0;
+        const float* b1;
+        const float* b2;
+        const float* b3;
+        const auto load = [&] {
+            p01 = _mm_loadh_pd(_mm_load_sd(&grains[0].pos), &grains[1].pos);
+            p23 = _mm_loadh_pd(_mm_load_sd(&grains[2].pos), &grains[3].pos);
+            phase = _mm_setr_ps(grains[0].phase, grains[1].phase, grains[2].phase, grains[3].phase);
+            rate01 = _mm_load_pd(lanes.rate);
+            rate23 = _mm_load_pd(lanes.rate + 2);
+            scale01 = _mm_load_pd(lanes.scale);
+            scale23 = _mm_load_pd(lanes.scale + 2);
+            limit01 = _mm_load_pd(lanes.limit);
+            limit23 = _mm_load_pd(lanes.limit + 2);
+            phaseInc = _mm_load_ps(lanes.phaseInc);
+            gains = _mm_load_ps(lanes.gain);
+            pans = _mm_load_ps(lanes.pan);
+            b0 = lanes.base[0];
+            b1 = lanes.base[1];
+            b2 = lanes.base[2];
+            b3 = lanes.base[3];
+        };
+        const auto store = [&] {
+            _mm_storel_pd(&grains[0].pos, p01);
+            _mm_storeh_pd(&grains[1].pos, p01);
+            _mm_storel_pd(&grains[2].pos, p23);
+            _mm_storeh_pd(&grains[3].pos, p23);
+            alignas(16) float ph[4];
+            _mm_store_ps(ph, phase);
+            for (int g = 0; g < 4; ++g)
+                grains[g].phase = ph[g];
+        };
+        load();
+        for (int j = 0; j < n; ++j) {
+            if (_mm_movemask_ps(_mm_cmpge_ps(phase, one)) != 0) [[unlikely]] {
+                store();
+                for (Grain& g : grains)
+                    if (g.phase >= 1.0f)
+                        spawnGrain(g, 0.0f);
+                load();
+            }
+            // As grainStep4: the reads masked to 0 outside each grain's array.
+            __m128d s01 = _mm_mul_pd(p01, scale01);
+            __m128d s23 = _mm_mul_pd(p23, scale23);
+            const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, limit01));
+            const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, limit23));
+            s01 = _mm_and_pd(s01, in01);
+            s23 = _mm_and_pd(s23, in23);
+            const __m128i i01 = _mm_cvttpd_epi32(s01);
+            const __m128i i23 = _mm_cvttpd_epi32(s23);
+            const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
+                                              _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
+            const __m128 in =
+                _mm_shuffle_ps(_mm_castpd_ps(in01), _mm_castpd_ps(in23), _MM_SHUFFLE(2, 0, 2, 0));
+            alignas(16) std::int32_t at[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
+            __m128 lo, hi;
+            pairs4(b0 + at[0], b1 + at[1], b2 + at[2], b3 + at[3], lo, hi);
+            const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in), gains);
+
+            __m128 x = _mm_add_ps(phase, quarter);
+            x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
+            const __m128 fx = _mm_mul_ps(size, x);
+            const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(fx)), last);
+            alignas(16) std::int32_t w[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(w), _mm_cvttps_epi32(whole));
+            __m128 c0, c1;
+            pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
+            const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
+            const __m128 wv = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(half, c)), v);
+            _mm_store_ps(wm + 4 * j, wv);
+            _mm_store_ps(ws + 4 * j, _mm_mul_ps(wv, pans));
+
+            p01 = _mm_add_pd(p01, rate01);
+            p23 = _mm_add_pd(p23, rate23);
+            phase = _mm_add_ps(phase, phaseInc);
+        }
+        store();
+
+        // The sums from 0 in grain order, four samples at a time.
+        int j = 0;
+        for (; j + 4 <= n; j += 4) {
+            __m128 m0 = _mm_load_ps(wm + 4 * j), m1 = _mm_load_ps(wm + 4 * j + 4);
+            __m128 m2 = _mm_load_ps(wm + 4 * j + 8), m3 = _mm_load_ps(wm + 4 * j + 12);
+            __m128 s0 = _mm_load_ps(ws + 4 * j), s1 = _mm_load_ps(ws + 4 * j + 4);
+            __m128 s2 = _mm_load_ps(ws + 4 * j + 8), s3 = _mm_load_ps(ws + 4 * j + 12);
+            _MM_TRANSPOSE4_PS(m0, m1, m2, m3);
+            _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+            const __m128 z = _mm_setzero_ps();
+            _mm_store_ps(gm + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, m0), m1), m2), m3));
+            _mm_store_ps(gs + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, s0), s1), s2), s3));
+        }
+        for (; j < n; ++j) {
+            const float* m = wm + 4 * j;
+            const float* s = ws + 4 * j;
+            gm[j] = (((0.0f + m[0]) + m[1]) + m[2]) + m[3];
+            gs[j] = (((0.0f + s[0]) + s[1]) + s[2]) + s[3];
+        }
+    } else {
+        for (int j = 0; j < n; ++j)
+            gm[j] = gs[j] = 0.0f;
+    }
+
+    // The mix, as in process.
+    const float dry = k.dryLevel;
+    const float inMid = mid[n - 1], inSide = side[n - 1];
+    if (fade > 0.0f) {
+        for (int j = 0; j < n; ++j) {
+            const float m0 = mid[j], s0 = side[j];
+            float fj = f[j];
+            float e = spread * fj;
+            gain += gainStep;
+            fj += grainMix * gm[j];
+            e += grainMix * gs[j];
+            float mo = dry * m0 + gain * fj;
+            float so = dry * s0 + gain * (1.55f * pan * fj + e);
+            if (blend < 1.0f) {
+                mo = m0 + blend * (mo - m0);
+                so = s0 + blend * (so - s0);
+            }
+            if (fade > 0.0f) {
+                mo += fade * (hold[0] + m0 - mo);
+                so += fade * (hold[1] + s0 - so);
+                fade = fade - fadeStep > 0.0f ? fade - fadeStep : 0.0f;
+            }
+            mid[j] = mo;
+            side[j] = so;
+        }
+    } else {
+        // No fade: the gains first (each continues from the last), then a loop of plain
+        // arithmetic.
+        alignas(16) float g[kRun];
+        float gn = gain;
+        for (int j = 0; j < n; ++j) {
+            gn += gainStep;
+            g[j] = gn;
+        }
+        gain = gn;
+        const float b = blend;
+        const float panWeight = 1.55f * pan;
+        const float sp = spread;
+        const float mix = grainMix;
+        for (int j = 0; j < n; ++j) {
+            const float mj = mid[j], sj = side[j];
+            const float fj = f[j] + mix * gm[j];
+            const float e = sp * f[j] + mix * gs[j];
+            float mo = dry * mj + g[j] * fj;
+            float so = dry * sj + g[j] * (panWeight * fj + e);
+            if (b < 1.0f) {
+                mo = mj + b * (mo - mj);
+                so = sj + b * (so - sj);
+            }
+            mid[j] = mo;
+            side[j] = so;
+        }
+    }
+    lastDelta[0] = mid[n - 1] - inMid;
+    lastDelta[1] = side[n - 1] - inSide;
+}
+#endif
 
 } // namespace lake

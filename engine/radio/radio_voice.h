@@ -37,6 +37,20 @@ struct RadioKind {
 };
 extern const RadioKind kRadioKinds[4];
 
+// What stays fixed in each of the four grains from one spawn to the next, side by side for
+// the four-lane grain step: the rate in double (as the position advances), the array a
+// grain reads with the scale of its positions there and the last position that still has
+// a neighbour, and the window and mix values. Kept by spawnGrain.
+struct GrainLanes {
+    alignas(16) double rate[4] = {};
+    alignas(16) double scale[4] = {};
+    alignas(16) double limit[4] = {};
+    alignas(16) float phaseInc[4] = {};
+    alignas(16) float gain[4] = {};
+    alignas(16) float pan[4] = {};
+    const float* base[4] = {};
+};
+
 struct RadioVoice {
     Grain grains[4];
     std::uint32_t seed = 1; // xorshift32 state
@@ -68,6 +82,15 @@ struct RadioVoice {
     float hold[2] = {0.0f, 0.0f};      // the delta held for a cross-fade
     float fade = 0.0f;      // 1 down to 0
     float fadeStep = 0.0f;
+    GrainLanes lanes; // the grains' fixed values; changed only with them, by spawnGrain
+    // The wavetable and one-shot part of the next samples (W tableGain + A sampleGain),
+    // computed a few at a time from tablePhase and samplePos so the table reads of
+    // neighbouring samples overlap; emptied by configure and letGo, which change what it
+    // depends on.
+    static constexpr int kAhead = 16;
+    std::int32_t aheadNext = 0;
+    std::int32_t aheadCount = 0;
+    float ahead[kAhead] = {};
 
     // Whether process has to run this sample.
     bool sounding() const { return tape != nullptr || fade > 0.0f; }
@@ -85,8 +108,34 @@ struct RadioVoice {
     // Once per sample while sounding(). [audio thread]
     void process(float& mid, float& side);
 
-    // (Re)starts one grain; true when it plays at the tape's own octave.
+    // process for n samples in a row, stopping once !sounding(); the same to the bit.
+    // Runs this short (one-frame slices) gain nothing from the block pass. [audio thread]
+    void processBlock(float* mid, float* side, int n) {
+        if (n >= 4) {
+            processRun(mid, side, n);
+            return;
+        }
+        for (int i = 0; i < n && sounding(); ++i)
+            process(mid[i], side[i]);
+    }
+    // processBlock for n >= 4.
+    void processRun(float* mid, float* side, int n);
+
+    // (Re)starts one grain; true when it plays at the tape's own octave. A grain of this
+    // voice also gets its lanes.
     bool spawnGrain(Grain& grain, float offset);
+    // Fills lane i from grains[i].
+    void setLanes(int i);
+    // Refills ahead from the current tablePhase and samplePos.
+    void fillAhead();
+    // The wavetable and one-shot part of count samples (a multiple of 4, at most kRun + 4)
+    // from the current tablePhase and samplePos into out, which are then moved on by
+    // advance samples.
+    void fillRun(float* out, int count, int advance);
+    // Samples one block pass takes at most.
+    static constexpr int kRun = 64;
+    // One pass of processBlock with the tape playing, 1 <= n <= kRun.
+    void runTape(float* mid, float* side, int n);
 
     // The tape's sample at a position read at a rate (0 outside the sample).
     float readSample(double position, float rate) const;

@@ -415,8 +415,8 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
             v.layers.processBlock(mid, side, n);
 
         // 3. Paper Radio, until its tape is gone and its fade has ended.
-        for (int i = 0; i < n && v.radio.sounding(); ++i)
-            v.radio.process(mid[i], side[i]);
+        if (v.radio.sounding())
+            v.radio.processBlock(mid, side, n);
 
         // 4 to 6. Damping, chorus and the stereo stage, sample by sample.
         if (chorus > 0.0f)

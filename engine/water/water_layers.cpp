@@ -2,6 +2,12 @@
 #include "engine/water/water_layers.h"
 
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define LAKE_WATER_SSE2 1
+#endif
 
 #include "engine/voice/voice_math.h"
 
@@ -169,56 +175,239 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
 
 namespace {
 
-// One layer of one water over n samples: the same steps as a sample at a time, with the
-// layer's state in registers. Layers are independent and each sample still receives them
-// in the order 1..5, so the sums come out the same to the bit.
+#ifdef LAKE_WATER_SSE2
+// The neighbours p[0], p[1] at four places, each pair in one load, as the vectors of first
+// and second values.
+inline void pairs4(const float* p0, const float* p1, const float* p2, const float* p3, __m128& first,
+                   __m128& second) {
+    const __m128 q0 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)));
+    const __m128 q1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
+    const __m128 q2 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)));
+    const __m128 q3 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
+    const __m128 u01 = _mm_unpacklo_ps(q0, q1); // p0[0] p1[0] p0[1] p1[1]
+    const __m128 u23 = _mm_unpacklo_ps(q2, q3);
+    first = _mm_movelh_ps(u01, u23);
+    second = _mm_movehl_ps(u23, u01);
+}
+
+// The reads of TableCursor::read and WaterTables::sinAt at four phases, with their
+// operations lane by lane.
+inline __m128 tableWhole4(__m128 phase, __m128& x, std::int32_t* at) {
+    x = _mm_mul_ps(phase, _mm_set1_ps(static_cast<float>(kWaterTableSize)));
+    const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(x)),
+                                    _mm_set1_ps(static_cast<float>(kWaterTableSize - 1)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(whole));
+    return whole;
+}
+
+inline __m128 lerp4(const float* t, const std::int32_t* i, __m128 f) {
+    __m128 a, b;
+    pairs4(t + i[0], t + i[1], t + i[2], t + i[3], a, b);
+    return _mm_add_ps(a, _mm_mul_ps(f, _mm_sub_ps(b, a)));
+}
+
+inline __m128 read4(const TableCursor& c, __m128 phase) {
+    __m128 x;
+    alignas(16) std::int32_t i[4];
+    const __m128 f = _mm_sub_ps(x, tableWhole4(phase, x, i));
+    const __m128 s0 = lerp4(c.t0, i, f);
+    const __m128 s1 = lerp4(c.t1, i, f);
+    const __m128 s2 = lerp4(c.t2, i, f);
+    const __m128 s3 = lerp4(c.t3, i, f);
+    const __m128 morph = _mm_set1_ps(c.morphFraction);
+    const __m128 lowMix = _mm_add_ps(s0, _mm_mul_ps(morph, _mm_sub_ps(s1, s0)));
+    const __m128 highMix = _mm_add_ps(s2, _mm_mul_ps(morph, _mm_sub_ps(s3, s2)));
+    return _mm_add_ps(lowMix, _mm_mul_ps(_mm_set1_ps(c.octaveFraction), _mm_sub_ps(highMix, lowMix)));
+}
+
+inline __m128 sin4(const WaterTables& tables, __m128 phase) {
+    __m128 x;
+    alignas(16) std::int32_t i[4];
+    const __m128 whole = tableWhole4(phase, x, i);
+    return lerp4(tables.sine, i, _mm_sub_ps(x, whole));
+}
+
+// z / sqrt(z z + 1), the soft saturation of the layers.
+inline __m128 soft4(__m128 num, __m128 z) {
+    return _mm_div_ps(num, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(z, z), _mm_set1_ps(1.0f))));
+}
+
+inline __m128 load4(const float* p) { return _mm_loadu_ps(p); }
+inline __m128 set4(float v) { return _mm_set1_ps(v); }
+#endif
+
+constexpr int kPass = 64; // samples per pass through the stages of a layer
+
+// One layer of one water over n samples: the phases and gains in order first (each
+// continues from the last), then the table reads four samples at a time, the filters
+// sample by sample, and the shaping and mixing four at a time again. Each value gets the
+// operations of the one-sample step, and each sample still receives the layers in the
+// order 1..5, so the sums come out the same to the bit.
 template <int I>
 void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float sidePan, float* mid, float* side,
-                  int n) {
+                  int total) {
     WaterLayer l = layer;
-    for (int k = 0; k < n; ++k) {
-        l.phaseA = wrapPhase(l.phaseA + l.incA);
-        float w;
-        float s = 0.0f;
-        if constexpr (I == 1) {
-            l.phaseB = wrapPhase(l.phaseB + l.incB);
-            float y = l.filter1.process(l.cursor.read(l.phaseA), false);
-            float z = l.settingB * y;
-            w = l.settingA * z / std::sqrt(z * z + 1.0f) + l.settingC * tables.sinAt(l.phaseB);
-        } else if constexpr (I == 2) {
-            l.phaseB = wrapPhase(l.phaseB + l.incB);
-            l.phaseC = wrapPhase(l.phaseC + l.incC);
-            float tA = l.cursor.read(l.phaseA);
-            float tB = l.cursor.read(l.phaseB);
-            float tC = l.cursor.read(l.phaseC);
-            w = l.filter1.process(0.61f * tA + 0.45f * (tB + tC), false);
-            s = l.settingD * l.filter2.process(0.45f * (tC - tB), false);
-        } else if constexpr (I == 3) {
-            l.phaseB = wrapPhase(l.phaseB + l.incB);
-            float m = tables.sinAt(l.phaseB) * l.settingB + l.phaseA;
-            int whole = static_cast<int>(m);
-            if (m < static_cast<float>(whole))
-                --whole;
-            m -= static_cast<float>(whole);
-            w = 0.84f * l.cursor.read(m) + 0.28f * tables.sinAt(l.phaseA);
-        } else if constexpr (I == 4) {
-            float y = l.filter1.process(l.cursor.read(l.phaseA), false);
-            float z = l.settingB * y;
-            w = 0.73f * y + l.settingC * (1.26f * z / std::sqrt(z * z + 1.0f) - 0.73f * y);
-        } else {
-            l.phaseB = wrapPhase(l.phaseB + l.incB);
-            l.phaseC = wrapPhase(l.phaseC + l.incC);
-            float x = 0.8f * l.cursor.read(l.phaseA) + 0.42f * l.cursor.read(l.phaseB) +
-                      0.36f * l.cursor.read(l.phaseC);
-            float b1 = l.filter1.process(x, true);
-            float b2 = l.filter2.process(x, true);
-            float v = 0.52f * l.settingA * b2 + 0.67f * b1 + l.settingB * x;
-            w = v / std::sqrt(v * v + 1.0f);
-            s = 0.092f * (b2 - b1);
+    for (int start = 0; start < total; start += kPass) {
+        const int n = total - start < kPass ? total - start : kPass;
+        float* const outMid = mid + start;
+        float* const outSide = side + start;
+        alignas(16) float pa[kPass + 3], pb[kPass + 3], pc[kPass + 3], gains[kPass + 3];
+        alignas(16) float u[kPass + 3], v[kPass + 3], w[kPass + 3];
+        for (int k = 0; k < n; ++k) {
+            l.phaseA = wrapPhase(l.phaseA + l.incA);
+            pa[k] = l.phaseA;
+            if constexpr (I == 1 || I == 2 || I == 3 || I == 5) {
+                l.phaseB = wrapPhase(l.phaseB + l.incB);
+                pb[k] = l.phaseB;
+            }
+            if constexpr (I == 2 || I == 5) {
+                l.phaseC = wrapPhase(l.phaseC + l.incC);
+                pc[k] = l.phaseC;
+            }
+            l.gain += l.gainStep;
+            gains[k] = l.gain;
         }
-        l.gain += l.gainStep;
-        mid[k] += l.gain * w;
-        side[k] += l.gain * (w * pan + sidePan * s);
+        // Lanes past n read phase 0 and are dropped.
+        for (int k = n; k < n + 3; ++k)
+            pa[k] = pb[k] = pc[k] = gains[k] = 0.0f;
+
+#ifdef LAKE_WATER_SSE2
+        // Table reads: u (and v) the filter inputs, w the finished sample of ICE.
+        for (int k = 0; k < n; k += 4) {
+            const __m128 a = load4(pa + k);
+            if constexpr (I == 1) {
+                _mm_store_ps(u + k, read4(l.cursor, a));
+                _mm_store_ps(v + k, sin4(tables, load4(pb + k)));
+            } else if constexpr (I == 2) {
+                const __m128 tA = read4(l.cursor, a);
+                const __m128 tB = read4(l.cursor, load4(pb + k));
+                const __m128 tC = read4(l.cursor, load4(pc + k));
+                _mm_store_ps(u + k, _mm_add_ps(_mm_mul_ps(set4(0.61f), tA),
+                                               _mm_mul_ps(set4(0.45f), _mm_add_ps(tB, tC))));
+                _mm_store_ps(v + k, _mm_mul_ps(set4(0.45f), _mm_sub_ps(tC, tB)));
+            } else if constexpr (I == 3) {
+                __m128 m = _mm_add_ps(_mm_mul_ps(sin4(tables, load4(pb + k)), set4(l.settingB)), a);
+                __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(m));
+                whole = _mm_sub_ps(whole, _mm_and_ps(_mm_cmplt_ps(m, whole), set4(1.0f)));
+                m = _mm_sub_ps(m, whole);
+                _mm_store_ps(w + k, _mm_add_ps(_mm_mul_ps(set4(0.84f), read4(l.cursor, m)),
+                                               _mm_mul_ps(set4(0.28f), sin4(tables, a))));
+            } else if constexpr (I == 4) {
+                _mm_store_ps(u + k, read4(l.cursor, a));
+            } else {
+                const __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(set4(0.8f), read4(l.cursor, a)),
+                                                       _mm_mul_ps(set4(0.42f), read4(l.cursor, load4(pb + k)))),
+                                            _mm_mul_ps(set4(0.36f), read4(l.cursor, load4(pc + k))));
+                _mm_store_ps(u + k, x);
+            }
+        }
+#else
+        for (int k = 0; k < n; ++k) {
+            if constexpr (I == 1) {
+                u[k] = l.cursor.read(pa[k]);
+                v[k] = tables.sinAt(pb[k]);
+            } else if constexpr (I == 2) {
+                float tA = l.cursor.read(pa[k]);
+                float tB = l.cursor.read(pb[k]);
+                float tC = l.cursor.read(pc[k]);
+                u[k] = 0.61f * tA + 0.45f * (tB + tC);
+                v[k] = 0.45f * (tC - tB);
+            } else if constexpr (I == 3) {
+                float m = tables.sinAt(pb[k]) * l.settingB + pa[k];
+                int whole = static_cast<int>(m);
+                if (m < static_cast<float>(whole))
+                    --whole;
+                m -= static_cast<float>(whole);
+                w[k] = 0.84f * l.cursor.read(m) + 0.28f * tables.sinAt(pa[k]);
+            } else if constexpr (I == 4) {
+                u[k] = l.cursor.read(pa[k]);
+            } else {
+                u[k] = 0.8f * l.cursor.read(pa[k]) + 0.42f * l.cursor.read(pb[k]) + 0.36f * l.cursor.read(pc[k]);
+            }
+        }
+#endif
+
+        // The filters, sample by sample.
+        if constexpr (I == 1 || I == 4) {
+            for (int k = 0; k < n; ++k)
+                u[k] = l.filter1.process(u[k], false);
+        } else if constexpr (I == 2) {
+            for (int k = 0; k < n; ++k) {
+                u[k] = l.filter1.process(u[k], false);
+                v[k] = l.filter2.process(v[k], false);
+            }
+        } else if constexpr (I == 5) {
+            for (int k = 0; k < n; ++k) {
+                const float x = u[k];
+                v[k] = l.filter1.process(x, true);
+                w[k] = l.filter2.process(x, true);
+            }
+        }
+
+        // Shaping and mixing.
+#ifdef LAKE_WATER_SSE2
+        const __m128 panLanes = set4(pan);
+        const __m128 sidePanLanes = set4(sidePan);
+        int k = 0;
+        for (; k + 4 <= n; k += 4) {
+            __m128 out, sv = _mm_setzero_ps();
+            if constexpr (I == 1) {
+                const __m128 z = _mm_mul_ps(set4(l.settingB), load4(u + k));
+                out = _mm_add_ps(soft4(_mm_mul_ps(set4(l.settingA), z), z), _mm_mul_ps(set4(l.settingC), load4(v + k)));
+            } else if constexpr (I == 2) {
+                out = load4(u + k);
+                sv = _mm_mul_ps(set4(l.settingD), load4(v + k));
+            } else if constexpr (I == 3) {
+                out = load4(w + k);
+            } else if constexpr (I == 4) {
+                const __m128 y = load4(u + k);
+                const __m128 z = _mm_mul_ps(set4(l.settingB), y);
+                const __m128 dry = _mm_mul_ps(set4(0.73f), y);
+                out = _mm_add_ps(dry, _mm_mul_ps(set4(l.settingC),
+                                                 _mm_sub_ps(soft4(_mm_mul_ps(set4(1.26f), z), z), dry)));
+            } else {
+                const __m128 b1 = load4(v + k);
+                const __m128 b2 = load4(w + k);
+                const __m128 x = load4(u + k);
+                const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(set4(0.52f * l.settingA), b2),
+                                                       _mm_mul_ps(set4(0.67f), b1)),
+                                            _mm_mul_ps(set4(l.settingB), x));
+                out = soft4(t, t);
+                sv = _mm_mul_ps(set4(0.092f), _mm_sub_ps(b2, b1));
+            }
+            const __m128 g = load4(gains + k);
+            _mm_storeu_ps(outMid + k, _mm_add_ps(load4(outMid + k), _mm_mul_ps(g, out)));
+            const __m128 sideSum = _mm_add_ps(_mm_mul_ps(out, panLanes), _mm_mul_ps(sidePanLanes, sv));
+            _mm_storeu_ps(outSide + k, _mm_add_ps(load4(outSide + k), _mm_mul_ps(g, sideSum)));
+        }
+#else
+        int k = 0;
+#endif
+        for (; k < n; ++k) {
+            float out;
+            float sv = 0.0f;
+            if constexpr (I == 1) {
+                float z = l.settingB * u[k];
+                out = l.settingA * z / std::sqrt(z * z + 1.0f) + l.settingC * v[k];
+            } else if constexpr (I == 2) {
+                out = u[k];
+                sv = l.settingD * v[k];
+            } else if constexpr (I == 3) {
+                out = w[k];
+            } else if constexpr (I == 4) {
+                float y = u[k];
+                float z = l.settingB * y;
+                out = 0.73f * y + l.settingC * (1.26f * z / std::sqrt(z * z + 1.0f) - 0.73f * y);
+            } else {
+                float b1 = v[k];
+                float b2 = w[k];
+                float t = 0.52f * l.settingA * b2 + 0.67f * b1 + l.settingB * u[k];
+                out = t / std::sqrt(t * t + 1.0f);
+                sv = 0.092f * (b2 - b1);
+            }
+            outMid[k] += gains[k] * out;
+            outSide[k] += gains[k] * (out * pan + sidePan * sv);
+        }
     }
     layer = l;
 }

@@ -1,0 +1,156 @@
+// processBlock keeps the grains in registers and mixes many samples in one pass; however
+// a tick's samples are cut into blocks, it must give what process gives sample by sample,
+// to the bit, through grain restarts, tape changes and their fades, BLEND and FOG changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/params.h"
+#include "engine/radio/radio_voice.h"
+#include "engine/radio/tape.h"
+#include "tests/support/alloc_counter.h"
+
+namespace lake {
+namespace {
+
+std::unique_ptr<Tape> makeCustom(int count, double hz) {
+    std::vector<float> v(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        v[static_cast<std::size_t>(i)] = static_cast<float>(0.5 * std::sin(6.283185307179586 * hz * i / 48000.0));
+    auto t = std::make_unique<Tape>();
+    EXPECT_TRUE(t->importSamples(std::move(v)));
+    return t;
+}
+
+struct Case {
+    const char* name;
+    int tape;         // builtin index, or -1 for the custom tape
+    float fog;
+    float blend;
+    float tune;       // Radio tune (0.5: none)
+    float frequency;
+};
+
+TEST(RadioBlock, AnyCutGivesTheSamplesOfProcess) {
+    // Samples between ticks, and the lengths of the blocks a tick is cut into.
+    const int ticks[] = {48, 64, 1, 130, 5, 17, 200, 3, 47, 96};
+    const int cuts[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 63, 64, 65, 200};
+    const Case cases[] = {
+        {"brass without fog", 0, 0.0f, 1.0f, 0.5f, 220.0f},
+        {"vowel with fog", 1, 0.7f, 1.0f, 0.5f, 330.0f},
+        {"wire with fog, half blend", 2, 0.4f, 0.6f, 0.5f, 110.0f},
+        {"fog, high and fast", 3, 1.0f, 1.0f, 1.0f, 880.0f},
+        {"short custom tape, fast", -1, 0.8f, 0.8f, 1.0f, 1500.0f},
+        {"short custom tape, slow", -1, 0.3f, 1.0f, 0.0f, 60.0f},
+    };
+    const auto custom = makeCustom(3000, 440.0);
+    const float sr = 48000.0f;
+    for (const Case& c : cases) {
+        const Tape* tape = c.tape < 0 ? custom.get() : &builtinTapes()[c.tape];
+        const Tape* other = &builtinTapes()[(c.tape + 5) % kBuiltinTapeCount];
+        auto one = std::make_unique<RadioVoice>();
+        auto block = std::make_unique<RadioVoice>();
+        Params p{};
+        p[ParamId::RadioPan] = 0.3f;
+        p[ParamId::RadioProximity] = 0.45f;
+        p[ParamId::RadioScan] = 0.5f;
+        p[ParamId::RadioTune] = c.tune;
+        int n = 0, cut = 0, first = -1;
+        double age = 0.0;
+        for (int tick = 0; tick < 240; ++tick) {
+            const int len = ticks[tick % 10];
+            age += len / 48000.0;
+            // Stretches of another tape (a cross-fade while it plays), of none (the fade
+            // alone), FOG off and on (grains reseeded) and BLEND moving.
+            const int phase = tick % 80;
+            const Tape* now = phase < 40 ? tape : (phase < 50 ? other : (phase < 56 ? nullptr : tape));
+            p[ParamId::RadioFog] = (tick / 30) % 2 ? 0.0f : c.fog;
+            p[ParamId::RadioBlend] = (tick / 13) % 2 ? c.blend : 1.0f;
+            const float hw = static_cast<float>(0.1 * std::sin(0.05 * tick));
+            for (RadioVoice* r : {one.get(), block.get()})
+                r->configure(now, p, sr, c.frequency, 0.3f, len, static_cast<float>(age), hw, 0.5f, 0.2f, 0.0);
+            std::vector<float> mid1(static_cast<std::size_t>(len)), side1(mid1.size());
+            for (int i = 0; i < len; ++i) {
+                mid1[static_cast<std::size_t>(i)] = static_cast<float>(0.1 * std::sin(0.0288 * (n + i)));
+                side1[static_cast<std::size_t>(i)] = static_cast<float>(0.03 * std::sin(0.011 * (n + i)));
+            }
+            std::vector<float> mid2 = mid1, side2 = side1;
+            for (int i = 0; i < len && one->sounding(); ++i)
+                one->process(mid1[static_cast<std::size_t>(i)], side1[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < len;) {
+                int m = cuts[cut++ % 14];
+                m = m < len - i ? m : len - i;
+                block->processBlock(mid2.data() + i, side2.data() + i, m);
+                i += m;
+            }
+            for (int i = 0; i < len && first < 0; ++i)
+                if (std::memcmp(&mid1[static_cast<std::size_t>(i)], &mid2[static_cast<std::size_t>(i)], 4) != 0 ||
+                    std::memcmp(&side1[static_cast<std::size_t>(i)], &side2[static_cast<std::size_t>(i)], 4) != 0)
+                    first = n + i;
+            n += len;
+        }
+        EXPECT_EQ(first, -1) << c.name << ": first differing sample";
+        // The state left behind matches too, so the next tick starts the same.
+        EXPECT_EQ(block->samplePos, one->samplePos) << c.name;
+        EXPECT_EQ(block->tablePhase, one->tablePhase) << c.name;
+        EXPECT_EQ(block->gain, one->gain) << c.name;
+        EXPECT_EQ(block->seed, one->seed) << c.name;
+        EXPECT_EQ(block->lastDelta[0], one->lastDelta[0]) << c.name;
+        EXPECT_EQ(block->lastDelta[1], one->lastDelta[1]) << c.name;
+        for (int g = 0; g < 4; ++g) {
+            EXPECT_EQ(block->grains[g].pos, one->grains[g].pos) << c.name << " grain " << g;
+            EXPECT_EQ(block->grains[g].phase, one->grains[g].phase) << c.name << " grain " << g;
+        }
+    }
+}
+
+// The last contribution of a block is what a letting go holds and fades out.
+TEST(RadioBlock, LettingGoAfterABlockFadesItsLastSample) {
+    Params p{};
+    p[ParamId::RadioProximity] = 0.5f;
+    p[ParamId::RadioBlend] = 1.0f;
+    p[ParamId::RadioTune] = 0.5f;
+    p[ParamId::RadioScan] = 0.5f;
+    p[ParamId::RadioPan] = 0.7f;
+    p[ParamId::RadioFog] = 0.5f;
+    auto r = std::make_unique<RadioVoice>();
+    r->configure(&builtinTapes()[1], p, 48000.0f, 220.0f, 0.5f, 48, 0.01f, 0.0f, 0.3f, 0.0f, 0.0);
+    float mid[48], side[48];
+    for (int i = 0; i < 48; ++i) {
+        mid[i] = 0.05f;
+        side[i] = -0.02f;
+    }
+    r->processBlock(mid, side, 48);
+    EXPECT_EQ(r->lastDelta[0], mid[47] - 0.05f);
+    EXPECT_EQ(r->lastDelta[1], side[47] - -0.02f);
+    ASSERT_NE(r->lastDelta[0], 0.0f);
+    r->configure(nullptr, p, 48000.0f, 220.0f, 0.5f, 48, 0.011f, 0.0f, 0.3f, 0.0f, 0.0);
+    // 5.6 ms at 48 kHz: the fade steps 180 / 48000 a sample, so it ends within 267 samples.
+    float m[300] = {}, s[300] = {};
+    r->processBlock(m, s, 300);
+    EXPECT_EQ(m[0], r->hold[0]);
+    EXPECT_EQ(s[0], r->hold[1]);
+    EXPECT_FALSE(r->sounding());
+    EXPECT_EQ(m[299], 0.0f);
+}
+
+TEST(RadioBlock, AllocatesNothing) {
+    Params p{};
+    p[ParamId::RadioFog] = 0.6f;
+    p[ParamId::RadioBlend] = 1.0f;
+    p[ParamId::RadioTune] = 0.5f;
+    auto r = std::make_unique<RadioVoice>();
+    float mid[64] = {}, side[64] = {};
+    test::AllocationScope scope;
+    for (int tick = 0; tick < 50; ++tick) {
+        r->configure(&builtinTapes()[2], p, 48000.0f, 220.0f, 0.5f, 64, 0.001f * tick, 0.0f, 0.3f, 0.0f, 0.0);
+        r->processBlock(mid, side, 64);
+    }
+    EXPECT_EQ(scope.count(), 0u);
+}
+
+} // namespace
+} // namespace lake

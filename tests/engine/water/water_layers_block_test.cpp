@@ -1,0 +1,59 @@
+// The water layers run a run of samples in stages (phases, table reads four at a time,
+// filters, shaping four at a time): every run length, odd remainders and runs longer than
+// one pass included, must give the samples of the one-sample step to the bit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/water/water_layers.h"
+
+namespace lake {
+namespace {
+
+TEST(WaterLayersBlock, EveryRunLengthMatchesTheOneSampleStepExactly) {
+    struct Case {
+        int water;
+        float f, morph, tone;
+    };
+    const Case cases[] = {
+        {1, 110.0f, 0.2f, 0.7f}, {2, 220.0f, 0.5f, 0.8f},  {3, 330.0f, 0.3f, 0.6f},
+        {3, 2500.0f, 0.9f, 0.9f}, {4, 60.0f, 0.0f, 1.0f},  {5, 261.6f, 0.45f, 0.5f},
+    };
+    // Run lengths between ticks, chosen to cover 1..3 leftover samples and a run over 64.
+    const int runs[] = {1, 3, 4, 7, 64, 5, 130, 2, 48, 63};
+    const float sr = 48000.0f;
+    for (const Case& c : cases) {
+        auto block = std::make_unique<WaterLayers>();
+        auto single = std::make_unique<WaterLayers>();
+        int at = 0;
+        for (int tick = 0; tick < 30; ++tick) {
+            const int n = runs[tick % 10];
+            // A second water from tick 12 on: one layer fades out while the next fades in.
+            const int water = tick < 12 ? c.water : c.water % 5 + 1;
+            const float morph = tick < 18 ? c.morph : 1.0f - c.morph;
+            for (WaterLayers* l : {block.get(), single.get()})
+                l->configure(water, 0.9f, morph, c.tone, c.f, sr, n, 0.5f, 0.3f, 0.2f, 0.4f, 0.3f, 0.25f, 0.6f,
+                             false, 0.3f);
+            std::vector<float> midA(n), sideA(n), midB(n), sideB(n);
+            for (int i = 0; i < n; ++i) {
+                midA[i] = midB[i] = 0.01f * static_cast<float>((at + i) % 7);
+                sideA[i] = sideB[i] = -0.02f * static_cast<float>((at + i) % 5);
+            }
+            block->processBlock(midA.data(), sideA.data(), n);
+            for (int i = 0; i < n; ++i)
+                single->process(midB[i], sideB[i]);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(std::memcmp(&midA[i], &midB[i], sizeof(float)), 0)
+                    << "water " << c.water << " sample " << at + i << ": " << midA[i] << " vs " << midB[i];
+                ASSERT_EQ(std::memcmp(&sideA[i], &sideB[i], sizeof(float)), 0)
+                    << "water " << c.water << " sample " << at + i << ": " << sideA[i] << " vs " << sideB[i];
+            }
+            at += n;
+        }
+    }
+}
+
+} // namespace
+} // namespace lake
