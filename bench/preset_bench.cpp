@@ -69,6 +69,20 @@ void IdlePreset7(benchmark::State& state) {
 }
 BENCHMARK(IdlePreset7)->Unit(benchmark::kMicrosecond);
 
+// The same after sixteen notes were played and released and two minutes of silence passed:
+// what an idle engine costs in use.
+void IdlePreset7AfterPlaying(benchmark::State& state) {
+    auto engine = presetEngine(7);
+    holdSixteen(*engine);
+    for (int k = 0; k < 16; ++k)
+        engine->noteOff(36 + 4 * k, 100 + k, 0);
+    std::vector<float> l(kBlock), r(kBlock);
+    for (int i = 0; i < 120 * 48000 / kBlock; ++i)
+        engine->process(l.data(), r.data(), kBlock);
+    runBlocks(state, *engine);
+}
+BENCHMARK(IdlePreset7AfterPlaying)->Unit(benchmark::kMicrosecond);
+
 // The plug-in's processing call, 256-frame host blocks, preset 7 with sixteen held notes.
 struct HostBlock {
     explicit HostBlock(std::vector<lake::test::FakeQueue> q) : queues(std::move(q)) {

@@ -610,14 +610,10 @@ template <class V, bool kFlush>
     }
 }
 
-// After minutes of silence the planes decay toward denormal numbers, which would make an
-// idle engine slow. On x86 the step runs with flush-to-zero and denormals-are-zero, so it
-// never computes with or stores a denormal; elsewhere the update stores tiny values as 0.
-#if defined(__SSE__)
-constexpr bool kFlushStores = false;
-#else
+// The update stores tiny values (below 1e-19) as 0. Without it a disturbed field never
+// comes back to rest: even with flush-to-zero it keeps a faint hum near 1e-36 for good, so
+// an idle engine would step it forever instead of skipping it.
 constexpr bool kFlushStores = true;
-#endif
 
 void stepRows4(WaterField& f, bool obstacles) { stepRowsT<F4, kFlushStores>(f, obstacles); }
 

@@ -285,5 +285,24 @@ TEST(RestSkip, ASkippedStepCopiesTheZeroPlane) {
     EXPECT_EQ(std::memcmp(copy, zero, sizeof(copy)), 0);
 }
 
+// A disturbed field dies out to rest again (its tiny values stored as 0), so an idle engine
+// after playing skips its step as a fresh one does.
+TEST(RestSkip, ASplashDiesOutToAStillField) {
+    auto field = std::make_unique<WaterField>();
+    Params p;
+    std::memset(p.values, 0, sizeof(p.values));
+    field->splash(0.5f, 0.5f, 0.3f);
+    field->addRing(0.3f, 0.6f, 2.0f, 0.2f);
+    constexpr int kStepsPerSecond = 72;
+    int steps = 0;
+    while (!field->still && steps < 300 * kStepsPerSecond) {
+        field->step(p, 0.0f, 0.0f);
+        ++steps;
+    }
+    EXPECT_TRUE(field->still);
+    EXPECT_LT(steps, 120 * kStepsPerSecond) << "the field still moves after two minutes";
+    EXPECT_TRUE(field->checkStill());
+}
+
 } // namespace
 } // namespace lake
