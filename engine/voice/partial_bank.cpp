@@ -1,6 +1,8 @@
 #include "engine/params.h"
 #include "engine/voice/partial_bank.h"
 
+#include <cstring>
+
 #include "engine/voice/control_tick.h"
 #include "engine/voice/voice.h"
 #include "engine/voice/voice_math.h"
@@ -14,13 +16,12 @@ typedef Float4 F4;
 
 
 inline F4 splat(float x) { return F4{x, x, x, x}; }
-inline F4 load4(const float* p) { return F4{p[0], p[1], p[2], p[3]}; }
-inline void store4(float* p, F4 x) {
-    p[0] = x[0];
-    p[1] = x[1];
-    p[2] = x[2];
-    p[3] = x[3];
+inline F4 load4(const float* p) {
+    F4 x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
 }
+inline void store4(float* p, F4 x) { std::memcpy(p, &x, sizeof x); }
 typedef int I4 __attribute__((vector_size(16)));
 // Lanes to rows: out[l][u] = in[u][l].
 inline void transpose4(const F4 in[4], F4 out[4]) {
@@ -256,28 +257,33 @@ constexpr HarmonicTable kHarmonics = makeHarmonics();
         F4 s, co;
         sinCosHalfTurn(kTwoPi * fc, s, co);
         const F4 step = (target - gain) * invN;
-        // The rotation's powers for the run up to the next tick, four exponents at a time
-        // turned from lanes of partials into rows of one partial.
-        F4 pr = co, pi = s;
-        for (int e = 0; e < 8; e += 4) {
-            F4 rows[2][4];
-            for (int u = 0; u < 4; ++u) {
-                if (e + u > 0) {
-                    const F4 nr = pr * co - pi * s;
-                    pi = pr * s + pi * co;
-                    pr = nr;
-                }
-                rows[0][u] = pr;
-                rows[1][u] = pi;
-            }
-            for (int h = 0; h < 2; ++h) {
+        // The rotation's powers for the run up to the next tick (as products of powers of
+        // two, so no chain is longer than three products), turned from lanes of partials
+        // into rows of one partial.
+        F4 pw[2][8];
+        pw[0][0] = co;
+        pw[1][0] = s;
+        auto mul = [&pw](int out, int a, int b) {
+            pw[0][out] = pw[0][a] * pw[0][b] - pw[1][a] * pw[1][b];
+            pw[1][out] = pw[0][a] * pw[1][b] + pw[1][a] * pw[0][b];
+        };
+        mul(1, 0, 0); // r^2
+        mul(2, 1, 0); // r^3
+        mul(3, 1, 1); // r^4
+        mul(4, 3, 0); // r^5
+        mul(5, 3, 1); // r^6
+        mul(6, 3, 2); // r^7
+        mul(7, 3, 3); // r^8
+        for (int h = 0; h < 2; ++h) {
+            float(*table)[8] = h == 0 ? run.powRe : run.powIm;
+            for (int e = 0; e < 8; e += 4) {
                 F4 t[4];
-                transpose4(rows[h], t);
-                float(*table)[8] = h == 0 ? run.powRe : run.powIm;
+                transpose4(pw[h] + e, t);
                 for (int l = 0; l < 4; ++l)
                     store4(table[j + l] + e, t[l]);
             }
         }
+        const F4 pr = pw[0][7], pi = pw[1][7];
         store4(run.stepRe + j, pr);
         store4(run.stepIm + j, pi);
         store4(run.baseRe + j, re);

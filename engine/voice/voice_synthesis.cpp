@@ -266,9 +266,16 @@ template <bool Chorus, HaasSides Sides>
 template <bool Chorus>
 [[gnu::always_inline]] inline void stageSides(StageState& st, const float* mid, const float* side, float* outL,
                                               float* outR, int n) {
-    if (st.haasDelay >= 0.0f && st.haasStep >= 0.0f)
+    // The delays of the chunk run monotonically from the first (exact) to the last, which
+    // differs from d + n x step only by the rounding of n additions.
+    const float first = st.haasDelay + st.haasStep;
+    const float last = st.haasDelay + static_cast<float>(n) * st.haasStep;
+    const float slack = 2.4e-7f * static_cast<float>(n + 1) *
+                        ((st.haasDelay < 0.0f ? -st.haasDelay : st.haasDelay) +
+                         static_cast<float>(n) * (st.haasStep < 0.0f ? -st.haasStep : st.haasStep));
+    if (first >= 0.0f && last - slack >= 0.0f)
         stageLoop<Chorus, HaasSides::LeftOnly>(st, mid, side, outL, outR, n);
-    else if (st.haasDelay <= 0.0f && st.haasStep <= 0.0f)
+    else if (first <= 0.0f && last + slack <= 0.0f)
         stageLoop<Chorus, HaasSides::RightOnly>(st, mid, side, outL, outR, n);
     else
         stageLoop<Chorus, HaasSides::Both>(st, mid, side, outL, outR, n);
