@@ -123,29 +123,34 @@ bool cpuHasAvx2Fma() {
 }
 #endif
 
-// n samples of the bank from where the run stands, into mid and side.
-void runBank(Voice& v, bool avx2, float* mid, float* side, int n) {
+// Room for a chunk of the bank's output and the used part of a group before it.
+struct BankChunk {
+    alignas(32) float mid[kChunk + kGroupLanes];
+    alignas(32) float side[kChunk + kGroupLanes];
+};
+
+// n samples of the bank from where the run stands; returns where they start in the chunk's
+// arrays (after the samples of the current group that earlier calls used).
+int runBank(Voice& v, bool avx2, BankChunk& out, int n) {
     PartialRun& r = v.run;
     if (!r.live) { // no tick yet: every gain and step is still 0
         for (int i = 0; i < n; ++i)
-            mid[i] = side[i] = 0.0f;
-        return;
+            out.mid[i] = out.side[i] = 0.0f;
+        return 0;
     }
     const int done = r.offset & (kGroupLanes - 1); // samples of the current group already used
     const int lanes = done + n;
     const int groups = (lanes + kGroupLanes - 1) / kGroupLanes;
     const bool usedUp = lanes % kGroupLanes == 0;
-    alignas(32) float gm[kChunk + kGroupLanes], gs[kChunk + kGroupLanes];
 #ifdef LAKE_VOICE_AVX2
     if (avx2)
-        bankGroupsAvx2(r, v.partials, gm, gs, groups, r.offset - done, usedUp);
+        bankGroupsAvx2(r, v.partials, out.mid, out.side, groups, r.offset - done, usedUp);
     else
 #endif
-        bankGroupsSse2(r, v.partials, gm, gs, groups, r.offset - done, usedUp);
+        bankGroupsSse2(r, v.partials, out.mid, out.side, groups, r.offset - done, usedUp);
     (void)avx2;
-    std::memcpy(mid, gm + done, sizeof(float) * static_cast<std::size_t>(n));
-    std::memcpy(side, gs + done, sizeof(float) * static_cast<std::size_t>(n));
     r.offset += n;
+    return done;
 }
 
 // The partials' own phasors and gains where the run stands, for the next tick.
@@ -350,10 +355,11 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
     // then the recursive stages sample by sample in one short loop.
     for (int start = 0; start < len; start += kChunk) {
         const int n = len - start < kChunk ? len - start : kChunk;
-        float mid[kChunk], side[kChunk];
-
         // 1. Partials.
-        runBank(v, avx2, mid, side, n);
+        BankChunk bank;
+        const int at = runBank(v, avx2, bank, n);
+        float* mid = bank.mid + at;
+        float* side = bank.side + at;
 
         // 2. Water layers.
         if (layers)
