@@ -77,7 +77,8 @@ constexpr HarmonicTable makeHarmonics() {
 }
 constexpr HarmonicTable kHarmonics = makeHarmonics();
 
-// The bank's setup, built twice: for every x86-64 processor and with AVX2 + FMA.
+// The bank's setup, built twice: for every x86-64 processor and with AVX2 (no fused
+// products, so both give the same values).
 [[gnu::always_inline]] inline void setupBank(Voice& v, const VoiceTickValues& t, const TickContext& c) {
     const Params& p = *c.work;
     const float sr = c.sampleRate;
@@ -303,7 +304,7 @@ constexpr HarmonicTable kHarmonics = makeHarmonics();
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target("avx2,fma")]] void setupBankAvx2(Voice& v, const VoiceTickValues& t, const TickContext& c) {
+[[gnu::target("avx2")]] void setupBankAvx2(Voice& v, const VoiceTickValues& t, const TickContext& c) {
     setupBank(v, t, c);
 }
 #define LAKE_BANK_AVX2 1

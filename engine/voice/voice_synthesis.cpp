@@ -77,48 +77,93 @@ void bankGroupsSse2(PartialRun& r, const Partial* q, float* mid, float* side, in
 }
 
 #ifdef LAKE_VOICE_AVX2
-[[gnu::target("avx2,fma")]] void bankGroupsAvx2(PartialRun& r, const Partial* q, float* mid, float* side,
-                                                  int groups, int first, bool advanceLast) {
-    static_assert(kPartialCount % 4 == 0);
-    const __m256 lanes = _mm256_setr_ps(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f);
-    for (int g = 0; g < groups; ++g) {
-        const __m256 k = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first + kGroupLanes * g)), lanes);
-        __m256 m0 = _mm256_setzero_ps(), m1 = m0, m2 = m0, m3 = m0;
-        __m256 s0 = m0, s1 = m0, s2 = m0, s3 = m0;
-        // Four partials a step, each into its own sums (partials j mod 4).
-#define LAKE_BANK_ADD(j, m, sd)                                                                             \
-    do {                                                                                                    \
-        const __m256 im = _mm256_fmadd_ps(_mm256_set1_ps(r.baseRe[j]), _mm256_loadu_ps(r.powIm[j]),          \
-                                          _mm256_mul_ps(_mm256_set1_ps(r.baseIm[j]), _mm256_loadu_ps(r.powRe[j]))); \
-        const __m256 gain = _mm256_fmadd_ps(k, _mm256_set1_ps(q[j].gainStep), _mm256_set1_ps(r.gainBase[j])); \
-        const __m256 o = _mm256_mul_ps(im, gain);                                                           \
-        m = _mm256_add_ps(m, o);                                                                            \
-        sd = _mm256_fmadd_ps(o, _mm256_set1_ps(q[j].pan), sd);                                              \
-    } while (false)
-        for (int j = 0; j < kPartialCount; j += 4) {
-            LAKE_BANK_ADD(j, m0, s0);
-            LAKE_BANK_ADD(j + 1, m1, s1);
-            LAKE_BANK_ADD(j + 2, m2, s2);
-            LAKE_BANK_ADD(j + 3, m3, s3);
-        }
-#undef LAKE_BANK_ADD
-        _mm256_storeu_ps(mid + kGroupLanes * g, _mm256_add_ps(_mm256_add_ps(m0, m1), _mm256_add_ps(m2, m3)));
-        _mm256_storeu_ps(side + kGroupLanes * g, _mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
-        if (g + 1 < groups || advanceLast) {
-            for (int j = 0; j < kRunLanes; j += 8) {
-                const __m256 br = _mm256_loadu_ps(r.baseRe + j), bi = _mm256_loadu_ps(r.baseIm + j);
-                const __m256 sr = _mm256_loadu_ps(r.stepRe + j), si = _mm256_loadu_ps(r.stepIm + j);
-                _mm256_storeu_ps(r.baseRe + j, _mm256_fmsub_ps(br, sr, _mm256_mul_ps(bi, si)));
-                _mm256_storeu_ps(r.baseIm + j, _mm256_fmadd_ps(br, si, _mm256_mul_ps(bi, sr)));
-            }
-        }
+// The bases one group on: to = from x rotation^8.
+[[gnu::target("avx2")]] inline void advanceBasesAvx2(const PartialRun& r, const float* fromRe,
+                                                          const float* fromIm, float* toRe, float* toIm) {
+    for (int j = 0; j < kRunLanes; j += 8) {
+        const __m256 br = _mm256_loadu_ps(fromRe + j), bi = _mm256_loadu_ps(fromIm + j);
+        const __m256 sr = _mm256_loadu_ps(r.stepRe + j), si = _mm256_loadu_ps(r.stepIm + j);
+        _mm256_storeu_ps(toRe + j, _mm256_sub_ps(_mm256_mul_ps(br, sr), _mm256_mul_ps(bi, si)));
+        _mm256_storeu_ps(toIm + j, _mm256_add_ps(_mm256_mul_ps(br, si), _mm256_mul_ps(bi, sr)));
     }
 }
 
-bool cpuHasAvx2Fma() {
+// Groups go two at a time where they can, sharing each partial's powers, gain and pan
+// (fewer loads); a group's samples do not depend on whether it went alone or in a pair: the
+// same bases, the same products, the same sums (even and odd partials apart).
+[[gnu::target("avx2")]] void bankGroupsAvx2(PartialRun& r, const Partial* q, float* mid, float* side,
+                                                  int groups, int first, bool advanceLast) {
+    static_assert(kPartialCount % 2 == 0);
+    const __m256 lanes = _mm256_setr_ps(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f);
+    alignas(32) float nextRe[kRunLanes], nextIm[kRunLanes];
+#define LAKE_BANK_OUT(j, bre, bim, k, m, sd)                                                                \
+    do {                                                                                                    \
+        const __m256 im = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(bre), pIm),                             \
+                                        _mm256_mul_ps(_mm256_set1_ps(bim), pRe));                           \
+        const __m256 o = _mm256_mul_ps(im, _mm256_add_ps(g0, _mm256_mul_ps(k, step)));                      \
+        m = _mm256_add_ps(m, o);                                                                            \
+        sd = _mm256_add_ps(sd, _mm256_mul_ps(o, pan));                                                      \
+    } while (false)
+#define LAKE_BANK_LOAD(j)                                                                                   \
+    const __m256 pRe = _mm256_loadu_ps(r.powRe[j]), pIm = _mm256_loadu_ps(r.powIm[j]);                      \
+    const __m256 step = _mm256_set1_ps(q[j].gainStep), g0 = _mm256_set1_ps(r.gainBase[j]);                  \
+    const __m256 pan = _mm256_set1_ps(q[j].pan)
+    int g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        advanceBasesAvx2(r, r.baseRe, r.baseIm, nextRe, nextIm);
+        const __m256 k0 = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first + kGroupLanes * g)), lanes);
+        const __m256 k1 = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first + kGroupLanes * (g + 1))), lanes);
+        __m256 ma0 = _mm256_setzero_ps(), ma1 = ma0, sa0 = ma0, sa1 = ma0;
+        __m256 mb0 = ma0, mb1 = ma0, sb0 = ma0, sb1 = ma0;
+        for (int j = 0; j < kPartialCount; j += 2) {
+            {
+                LAKE_BANK_LOAD(j);
+                LAKE_BANK_OUT(j, r.baseRe[j], r.baseIm[j], k0, ma0, sa0);
+                LAKE_BANK_OUT(j, nextRe[j], nextIm[j], k1, mb0, sb0);
+            }
+            {
+                LAKE_BANK_LOAD(j + 1);
+                LAKE_BANK_OUT(j + 1, r.baseRe[j + 1], r.baseIm[j + 1], k0, ma1, sa1);
+                LAKE_BANK_OUT(j + 1, nextRe[j + 1], nextIm[j + 1], k1, mb1, sb1);
+            }
+        }
+        _mm256_storeu_ps(mid + kGroupLanes * g, _mm256_add_ps(ma0, ma1));
+        _mm256_storeu_ps(side + kGroupLanes * g, _mm256_add_ps(sa0, sa1));
+        _mm256_storeu_ps(mid + kGroupLanes * (g + 1), _mm256_add_ps(mb0, mb1));
+        _mm256_storeu_ps(side + kGroupLanes * (g + 1), _mm256_add_ps(sb0, sb1));
+        if (g + 2 < groups || advanceLast)
+            advanceBasesAvx2(r, nextRe, nextIm, r.baseRe, r.baseIm);
+        else {
+            std::memcpy(r.baseRe, nextRe, sizeof nextRe);
+            std::memcpy(r.baseIm, nextIm, sizeof nextIm);
+        }
+    }
+    if (g < groups) {
+        const __m256 k0 = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first + kGroupLanes * g)), lanes);
+        __m256 ma0 = _mm256_setzero_ps(), ma1 = ma0, sa0 = ma0, sa1 = ma0;
+        for (int j = 0; j < kPartialCount; j += 2) {
+            {
+                LAKE_BANK_LOAD(j);
+                LAKE_BANK_OUT(j, r.baseRe[j], r.baseIm[j], k0, ma0, sa0);
+            }
+            {
+                LAKE_BANK_LOAD(j + 1);
+                LAKE_BANK_OUT(j + 1, r.baseRe[j + 1], r.baseIm[j + 1], k0, ma1, sa1);
+            }
+        }
+        _mm256_storeu_ps(mid + kGroupLanes * g, _mm256_add_ps(ma0, ma1));
+        _mm256_storeu_ps(side + kGroupLanes * g, _mm256_add_ps(sa0, sa1));
+        if (advanceLast)
+            advanceBasesAvx2(r, r.baseRe, r.baseIm, r.baseRe, r.baseIm);
+    }
+#undef LAKE_BANK_LOAD
+#undef LAKE_BANK_OUT
+}
+
+bool cpuHasAvx2() {
     // The choice is made during static initialisation, perhaps before the run-time's own
     // processor probe: probe first.
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return yes;
 }
 #endif
@@ -175,10 +220,10 @@ void settleBank(Voice& v) {
     }
 }
 
-// The kernel chosen once: AVX2 + FMA where the processor has them.
+// The kernel chosen once: AVX2 where the processor has it.
 VoiceKernel chooseKernel() {
 #ifdef LAKE_VOICE_AVX2
-    if (cpuHasAvx2Fma())
+    if (cpuHasAvx2())
         return VoiceKernel::Avx2;
 #endif
     return VoiceKernel::Sse2;
@@ -298,7 +343,7 @@ void stageBase(StageState& st, const float* mid, const float* side, float* outL,
     stageAny(st, mid, side, outL, outR, n);
 }
 #ifdef LAKE_VOICE_AVX2
-[[gnu::target("avx2,fma")]] void stageAvx2(StageState& st, const float* mid, const float* side, float* outL,
+[[gnu::target("avx2")]] void stageAvx2(StageState& st, const float* mid, const float* side, float* outL,
                                              float* outR, int n) {
     stageAny(st, mid, side, outL, outR, n);
 }
@@ -309,7 +354,7 @@ void stageBase(StageState& st, const float* mid, const float* side, float* outL,
 bool voiceKernelAvailable(VoiceKernel k) {
 #ifdef LAKE_VOICE_AVX2
     if (k == VoiceKernel::Avx2)
-        return cpuHasAvx2Fma();
+        return cpuHasAvx2();
 #endif
     return k == VoiceKernel::Sse2;
 }

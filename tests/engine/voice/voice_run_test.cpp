@@ -3,8 +3,8 @@
 // delay stays on one side. Neither may make a sample depend on where a host block ends:
 // at rates whose tick is not a multiple of eight (44.1 kHz: 44) or longer than a chunk
 // (96 kHz: 96), with the pan swept across the middle so the Haas delay changes side, every
-// split of the same take gives the same samples to the bit, and the two kernels agree far
-// below the reference bound.
+// split of the same take gives the same samples to the bit, and so do the two kernels
+// (same operations in the same order, no fused products).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,16 +44,6 @@ test::Take renderSweep(int rate, int frames, int block) {
     return test::renderTake(*engine, frames, block, sweepScore(rate));
 }
 
-double differenceDb(const test::Take& a, const test::Take& b) {
-    double s2 = 0.0, d2 = 0.0;
-    for (std::size_t i = 0; i < a.left.size(); ++i) {
-        s2 += double(a.left[i]) * a.left[i] + double(a.right[i]) * a.right[i];
-        const double dl = double(a.left[i]) - b.left[i], dr = double(a.right[i]) - b.right[i];
-        d2 += dl * dl + dr * dr;
-    }
-    return 10.0 * std::log10((d2 + 1e-300) / s2);
-}
-
 class VoiceRun : public ::testing::TestWithParam<int> {};
 
 TEST_P(VoiceRun, EverySplitGivesTheSameSamplesWithEveryKernel) {
@@ -76,9 +66,9 @@ TEST_P(VoiceRun, EverySplitGivesTheSameSamplesWithEveryKernel) {
     setVoiceKernel(best);
 }
 
-TEST_P(VoiceRun, KernelsAgreeAtRoundingLevel) {
+TEST_P(VoiceRun, BothKernelsGiveTheSameSamples) {
     if (!voiceKernelAvailable(VoiceKernel::Avx2))
-        GTEST_SKIP() << "no AVX2 + FMA";
+        GTEST_SKIP() << "no AVX2";
     const int rate = GetParam();
     const VoiceKernel best = voiceKernel();
     ASSERT_TRUE(setVoiceKernel(VoiceKernel::Sse2));
@@ -86,8 +76,8 @@ TEST_P(VoiceRun, KernelsAgreeAtRoundingLevel) {
     ASSERT_TRUE(setVoiceKernel(VoiceKernel::Avx2));
     const test::Take avx = renderSweep(rate, rate / 2, 256);
     setVoiceKernel(best);
-    // Fused products and another order of sums only: far below the -60 dB of the references.
-    EXPECT_LT(differenceDb(sse, avx), -90.0);
+    EXPECT_EQ(test::maxDifference(sse.left, avx.left), 0.0);
+    EXPECT_EQ(test::maxDifference(sse.right, avx.right), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, VoiceRun, ::testing::Values(44100, 48000, 96000));
