@@ -314,6 +314,7 @@ void setupBankBase(Voice& v, const VoiceTickValues& t, const TickContext& c) { s
 } // namespace
 
 void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) {
+    settlePartialBank(v);
 #ifdef LAKE_BANK_AVX2
     if (voiceKernel() == VoiceKernel::Avx2) {
         setupBankAvx2(v, t, c);

@@ -174,6 +174,25 @@ struct BankChunk {
     alignas(32) float side[kChunk + kGroupLanes];
 };
 
+// `groups` groups from where the run stands into mid and side, the first starting `first`
+// samples after the tick; a last group that is not used up is kept for the next block.
+[[gnu::always_inline]] inline void bankGroups(Voice& v, bool avx2, float* mid, float* side, int groups, int first,
+                                              bool usedUp) {
+    PartialRun& r = v.run;
+#ifdef LAKE_VOICE_AVX2
+    if (avx2)
+        bankGroupsAvx2(r, v.partials, mid, side, groups, first, usedUp);
+    else
+#endif
+        bankGroupsSse2(r, v.partials, mid, side, groups, first, usedUp);
+    (void)avx2;
+    if (!usedUp) {
+        const int last = kGroupLanes * (groups - 1);
+        std::memcpy(r.groupMid, mid + last, sizeof r.groupMid);
+        std::memcpy(r.groupSide, side + last, sizeof r.groupSide);
+    }
+}
+
 // n samples of the bank from where the run stands; returns where they start in the chunk's
 // arrays (after the samples of the current group that earlier calls used).
 int runBank(Voice& v, bool avx2, BankChunk& out, int n) {
@@ -183,26 +202,35 @@ int runBank(Voice& v, bool avx2, BankChunk& out, int n) {
             out.mid[i] = out.side[i] = 0.0f;
         return 0;
     }
+    r.stale = 1;
     const int done = r.offset & (kGroupLanes - 1); // samples of the current group already used
-    const int lanes = done + n;
-    const int groups = (lanes + kGroupLanes - 1) / kGroupLanes;
-    const bool usedUp = lanes % kGroupLanes == 0;
-#ifdef LAKE_VOICE_AVX2
-    if (avx2)
-        bankGroupsAvx2(r, v.partials, out.mid, out.side, groups, r.offset - done, usedUp);
-    else
-#endif
-        bankGroupsSse2(r, v.partials, out.mid, out.side, groups, r.offset - done, usedUp);
-    (void)avx2;
+    const int start = r.offset - done;
     r.offset += n;
+    if (done == 0) {
+        bankGroups(v, avx2, out.mid, out.side, (n + kGroupLanes - 1) / kGroupLanes, start,
+                   n % kGroupLanes == 0);
+        return 0;
+    }
+    // The rest of a group an earlier block cut (its bases have not moved on since).
+    std::memcpy(out.mid, r.groupMid, sizeof r.groupMid);
+    std::memcpy(out.side, r.groupSide, sizeof r.groupSide);
+    const int rest = done + n - kGroupLanes; // samples after the cut group
+    if (rest < 0)
+        return done;
+    advanceBases(r); // the same products in either kernel
+    if (rest > 0)
+        bankGroups(v, avx2, out.mid + kGroupLanes, out.side + kGroupLanes, (rest + kGroupLanes - 1) / kGroupLanes,
+                   start + kGroupLanes, rest % kGroupLanes == 0);
     return done;
 }
 
-// The partials' own phasors and gains where the run stands, for the next tick.
-void settleBank(Voice& v) {
+} // namespace
+
+void settlePartialBank(Voice& v) {
     PartialRun& r = v.run;
-    if (!r.live)
+    if (!r.stale)
         return;
+    r.stale = 0;
     const int e = r.offset & (kGroupLanes - 1);
     const float k = static_cast<float>(r.offset);
     for (int j = 0; j < kPartialCount; ++j) {
@@ -219,6 +247,8 @@ void settleBank(Voice& v) {
         p.gain = r.gainBase[j] + k * p.gainStep;
     }
 }
+
+namespace {
 
 // The kernel chosen once: AVX2 where the processor has it.
 VoiceKernel chooseKernel() {
@@ -423,7 +453,6 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
             stageBase(st, mid, side, left + start, right + start, n);
     }
 
-    settleBank(v);
     v.dampState[0] = st.dampS0;
     v.dampState[1] = st.dampS1;
     v.chorusDelay[0] = st.cd0;

@@ -17,7 +17,12 @@ VoiceKernel voiceKernel();
 // while no engine processes.
 bool setVoiceKernel(VoiceKernel k);
 
-// Adds len samples of an active voice into left and right.
+// Adds len samples of an active voice into left and right. The partials' phasors and
+// gains are left where the last tick put them (see PartialRun).
 void renderVoice(Voice& v, float* left, float* right, int len);
+
+// The partials' phasors and gains brought to where the voice's run stands; every tick
+// does it first.
+void settlePartialBank(Voice& v);
 
 } // namespace lake

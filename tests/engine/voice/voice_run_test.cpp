@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_core.h"
 #include "engine/presets.h"
+#include "engine/voice/control_tick.h"
 #include "engine/voice/voice_synthesis.h"
 #include "tests/support/audio_measure.h"
 
@@ -81,6 +84,86 @@ TEST_P(VoiceRun, BothKernelsGiveTheSameSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, VoiceRun, ::testing::Values(44100, 48000, 96000));
+
+// Between ticks the partials keep the tick's phasors and gains; settling brings them to the
+// last sample rendered, also inside a group a block has cut, and to the same bits for every
+// split of the same samples: the phasor rotated once per sample, the gain ramped by its step.
+struct SettledBank {
+    Partial atTick[kPartialCount];
+    Partial settled[kPartialCount];
+};
+
+SettledBank settleAfter(const std::vector<int>& slices) {
+    auto engine = std::make_unique<Engine>();
+    Params p;
+    loadPreset(p, 7);
+    engine->params = p;
+    engine->setSampleRate(44100.0); // a tick of 44 samples: the last group is cut
+    engine->noteOn(57, 0.8f, 1, 0);
+    float left[64] = {}, right[64] = {};
+    engine->process(left, right, 64);
+    EngineCore& core = *engine->core;
+    Voice& v = core.voices[0];
+    EXPECT_TRUE(v.active);
+    TickContext c;
+    prepareTick(c, core, engine->params, engine->params);
+    tickVoice(core, v, c);
+    SettledBank out;
+    std::memcpy(out.atTick, v.partials, sizeof out.atTick);
+    for (int n : slices)
+        renderVoice(v, left, right, n);
+    for (int j = 0; j < kPartialCount; ++j) {
+        EXPECT_EQ(v.partials[j].re, out.atTick[j].re) << j;
+        EXPECT_EQ(v.partials[j].im, out.atTick[j].im) << j;
+        EXPECT_EQ(v.partials[j].gain, out.atTick[j].gain) << j;
+    }
+    settlePartialBank(v);
+    std::memcpy(out.settled, v.partials, sizeof out.settled);
+    return out;
+}
+
+TEST(VoiceRunSettle, PartialsSettleToTheLastSampleRenderedWhateverTheSplit) {
+    // Splits of 7 samples (inside the first group), 15 (inside the second) and a whole tick.
+    const std::vector<std::vector<int>> splits[] = {
+        {{7}, {1, 6}, {3, 1, 3}, {1, 1, 1, 1, 1, 1, 1}},
+        {{15}, {5, 1, 9}, {2, 2, 11}, {8, 7}},
+        {{44}, {1, 1, 1, 41}, {13, 31}, {4, 4, 36}},
+    };
+    const VoiceKernel best = voiceKernel();
+    for (VoiceKernel k : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(k))
+            continue;
+        SCOPED_TRACE(k == VoiceKernel::Sse2 ? "SSE2" : "AVX2");
+        for (const auto& same : splits) {
+            const SettledBank first = settleAfter(same[0]);
+            const int total = same[0][0];
+            for (int j = 0; j < kPartialCount; ++j) {
+                const Partial& q = first.atTick[j];
+                double re = q.re, im = q.im;
+                for (int i = 0; i < total; ++i) {
+                    const double nr = re * q.cos - im * q.sin;
+                    im = re * q.sin + im * q.cos;
+                    re = nr;
+                }
+                SCOPED_TRACE(::testing::Message() << total << " samples, partial " << j);
+                EXPECT_NEAR(first.settled[j].re, re, 2e-6);
+                EXPECT_NEAR(first.settled[j].im, im, 2e-6);
+                EXPECT_NEAR(first.settled[j].gain, q.gain + total * static_cast<double>(q.gainStep),
+                            1e-7 + 1e-6 * std::fabs(q.gain));
+            }
+            for (std::size_t s = 1; s < same.size(); ++s) {
+                const SettledBank other = settleAfter(same[s]);
+                for (int j = 0; j < kPartialCount; ++j) {
+                    SCOPED_TRACE(::testing::Message() << total << " samples, split " << s << ", partial " << j);
+                    EXPECT_EQ(other.settled[j].re, first.settled[j].re);
+                    EXPECT_EQ(other.settled[j].im, first.settled[j].im);
+                    EXPECT_EQ(other.settled[j].gain, first.settled[j].gain);
+                }
+            }
+        }
+    }
+    setVoiceKernel(best);
+}
 
 } // namespace
 } // namespace lake
