@@ -222,12 +222,13 @@ void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {
     t.attackTime = A;
     v.age += dt;
     v.attack = minf(v.age / A, 1.0f);
+    // (exp of -0 is exactly 1: no call before the decay starts)
     if (t.pathVoice) {
         float held = v.age - A;
-        v.decay = fastExp(-(held > 0.0f ? held : 0.0f) / (0.24f * x3 + 0.19f));
+        v.decay = held > 0.0f ? fastExp(-held / (0.24f * x3 + 0.19f)) : 1.0f;
     } else {
         float held = v.age - 0.56f * A;
-        v.decay = fastExp(-(held > 0.0f ? held : 0.0f) / (0.65f * x3 + 0.084f + 0.17f * v.core));
+        v.decay = held > 0.0f ? fastExp(-held / (0.65f * x3 + 0.084f + 0.17f * v.core)) : 1.0f;
     }
     const float floorLevel = t.pathVoice ? (v.gliding ? 0.58f : 0.115f)
                                          : 0.11f * v.waterMotion + 0.16f * v.core + 0.36f * x2 + 0.21f;

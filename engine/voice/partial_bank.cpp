@@ -1,9 +1,12 @@
 #include "engine/params.h"
 #include "engine/voice/partial_bank.h"
 
+#include <cstring>
+
 #include "engine/voice/control_tick.h"
 #include "engine/voice/voice.h"
 #include "engine/voice/voice_math.h"
+#include "engine/voice/voice_synthesis.h"
 
 namespace lake {
 
@@ -13,12 +16,23 @@ typedef Float4 F4;
 
 
 inline F4 splat(float x) { return F4{x, x, x, x}; }
-inline F4 load4(const float* p) { return F4{p[0], p[1], p[2], p[3]}; }
-inline void store4(float* p, F4 x) {
-    p[0] = x[0];
-    p[1] = x[1];
-    p[2] = x[2];
-    p[3] = x[3];
+inline F4 load4(const float* p) {
+    F4 x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+inline void store4(float* p, F4 x) { std::memcpy(p, &x, sizeof x); }
+typedef int I4 __attribute__((vector_size(16)));
+// Lanes to rows: out[l][u] = in[u][l].
+inline void transpose4(const F4 in[4], F4 out[4]) {
+    const F4 a = __builtin_shuffle(in[0], in[1], I4{0, 4, 1, 5}); // 00 10 01 11
+    const F4 b = __builtin_shuffle(in[0], in[1], I4{2, 6, 3, 7}); // 02 12 03 13
+    const F4 c = __builtin_shuffle(in[2], in[3], I4{0, 4, 1, 5}); // 20 30 21 31
+    const F4 d = __builtin_shuffle(in[2], in[3], I4{2, 6, 3, 7}); // 22 32 23 33
+    out[0] = __builtin_shuffle(a, c, I4{0, 1, 4, 5});
+    out[1] = __builtin_shuffle(a, c, I4{2, 3, 6, 7});
+    out[2] = __builtin_shuffle(b, d, I4{0, 1, 4, 5});
+    out[3] = __builtin_shuffle(b, d, I4{2, 3, 6, 7});
 }
 inline F4 clampUnit4(F4 x) {
     const F4 zero = splat(0.0f), one = splat(1.0f);
@@ -63,9 +77,9 @@ constexpr HarmonicTable makeHarmonics() {
 }
 constexpr HarmonicTable kHarmonics = makeHarmonics();
 
-} // namespace
-
-void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) {
+// The bank's setup, built twice: for every x86-64 processor and with AVX2 (no fused
+// products, so both give the same values).
+[[gnu::always_inline]] inline void setupBank(Voice& v, const VoiceTickValues& t, const TickContext& c) {
     const Params& p = *c.work;
     const float sr = c.sampleRate;
     // Per-tick reciprocals: every partial divides by the rate and the tick length.
@@ -216,6 +230,14 @@ void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) 
 
     // Targets, rotations and gain steps, four partials at a time.
     const F4 amp = splat(t.amp), lakeGain = splat(lake);
+    PartialRun& run = v.run;
+    for (int j = kPartialCount; j < kRunLanes; ++j) {
+        run.stepRe[j] = 1.0f;
+        run.stepIm[j] = 0.0f;
+        run.baseRe[j] = run.baseIm[j] = 0.0f;
+    }
+    run.offset = 0;
+    run.live = 1;
     for (int j = 0; j < kPartialCount; j += 4) {
         const F4 fv = load4(fj + j);
         const F4 fn = fv * invSr;
@@ -236,6 +258,38 @@ void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) 
         F4 s, co;
         sinCosHalfTurn(kTwoPi * fc, s, co);
         const F4 step = (target - gain) * invN;
+        // The rotation's powers for the run up to the next tick (as products of powers of
+        // two, so no chain is longer than three products), turned from lanes of partials
+        // into rows of one partial.
+        F4 pw[2][8];
+        pw[0][0] = co;
+        pw[1][0] = s;
+        auto mul = [&pw](int out, int a, int b) {
+            pw[0][out] = pw[0][a] * pw[0][b] - pw[1][a] * pw[1][b];
+            pw[1][out] = pw[0][a] * pw[1][b] + pw[1][a] * pw[0][b];
+        };
+        mul(1, 0, 0); // r^2
+        mul(2, 1, 0); // r^3
+        mul(3, 1, 1); // r^4
+        mul(4, 3, 0); // r^5
+        mul(5, 3, 1); // r^6
+        mul(6, 3, 2); // r^7
+        mul(7, 3, 3); // r^8
+        for (int h = 0; h < 2; ++h) {
+            float(*table)[8] = h == 0 ? run.powRe : run.powIm;
+            for (int e = 0; e < 8; e += 4) {
+                F4 t[4];
+                transpose4(pw[h] + e, t);
+                for (int l = 0; l < 4; ++l)
+                    store4(table[j + l] + e, t[l]);
+            }
+        }
+        const F4 pr = pw[0][7], pi = pw[1][7];
+        store4(run.stepRe + j, pr);
+        store4(run.stepIm + j, pi);
+        store4(run.baseRe + j, re);
+        store4(run.baseIm + j, im);
+        store4(run.gainBase + j, gain);
         for (int l = 0; l < 4; ++l) {
             Partial& o = v.partials[j + l];
             o.re = re[l];
@@ -247,6 +301,27 @@ void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) 
             o.pan = pan < -0.91f ? -0.91f : (pan > 0.91f ? 0.91f : pan);
         }
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void setupBankAvx2(Voice& v, const VoiceTickValues& t, const TickContext& c) {
+    setupBank(v, t, c);
+}
+#define LAKE_BANK_AVX2 1
+#endif
+void setupBankBase(Voice& v, const VoiceTickValues& t, const TickContext& c) { setupBank(v, t, c); }
+
+} // namespace
+
+void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) {
+    settlePartialBank(v);
+#ifdef LAKE_BANK_AVX2
+    if (voiceKernel() == VoiceKernel::Avx2) {
+        setupBankAvx2(v, t, c);
+        return;
+    }
+#endif
+    setupBankBase(v, t, c);
 }
 
 } // namespace lake

@@ -84,6 +84,7 @@ void Voice::init() {
     std::memset(chorusRing, 0, sizeof chorusRing);
     chorusWrite = 0;
     radio = RadioVoice{};
+    std::memset(&run, 0, sizeof run);
 }
 
 void VoiceBookkeeping::clearHeldNotes() {

@@ -56,6 +56,25 @@ struct Partial {
     float pan;      // -0.91..0.91
 };
 
+// The partial bank between two ticks, rendered in groups of eight samples counted from the
+// tick: sample i of a group is the group's base phasor times rotation^(i + 1), and its gain
+// the tick's start gain plus (samples since the tick) x step, so no sample waits on the one
+// before and a group comes out the same however a block cuts it. A group cut by a block's
+// end is kept, so the next block takes the rest of it without computing it again. Set up
+// each tick; while stale, the partials' re, im and gain are those of the tick, and
+// settlePartialBank brings them to where the run stands.
+inline constexpr int kRunLanes = 24; // partials padded to three groups of eight
+struct PartialRun {
+    float powRe[kPartialCount][8], powIm[kPartialCount][8]; // rotation^1 .. rotation^8
+    float stepRe[kRunLanes], stepIm[kRunLanes];             // rotation^8; 1, 0 in the spare lanes
+    float baseRe[kRunLanes], baseIm[kRunLanes];             // phasor before the current group
+    float gainBase[kPartialCount];                          // gain at the tick
+    float groupMid[8], groupSide[8]; // the current group's output, while a block has cut it
+    std::int32_t offset; // samples rendered since the tick
+    std::uint8_t live;   // a tick has set the bank up since the voice's rest
+    std::uint8_t stale;  // samples rendered since the partials were last settled
+};
+
 struct Voice {
     Voice() { init(); }
     Voice(const Voice&) = delete;
@@ -122,6 +141,7 @@ struct Voice {
     float chorusRing[kChorusRingSize];
     std::uint32_t chorusWrite; // samples written since rest; the ring index is this mod 4096
     RadioVoice radio;
+    PartialRun run;
 };
 
 // Pitch and place of a mono or path voice's last note, for the next glide.

@@ -20,16 +20,19 @@ constexpr std::int64_t roundToInt(double x) {
     return static_cast<std::int64_t>(x >= 0.0 ? x + 0.5 : x - 0.5);
 }
 
-// sin r and cos r for |r| <= pi/4 (Taylor to r^11 and r^12: error below 1e-11).
+// sin r and cos r for |r| <= pi/4 (Taylor to r^11 and r^12: error below 1e-11). The
+// polynomials are summed in pairs of powers (Estrin), not one term after the other, so the
+// products do not wait on each other.
 constexpr double sinKernel(double r) {
-    double z = r * r;
-    return r * (1.0 + z * (-1.0 / 6.0 + z * (1.0 / 120.0 + z * (-1.0 / 5040.0 +
-           z * (1.0 / 362880.0 + z * (-1.0 / 39916800.0))))));
+    const double z = r * r, z2 = z * z, z4 = z2 * z2;
+    const double q = (1.0 + z * (-1.0 / 6.0)) + z2 * (1.0 / 120.0 + z * (-1.0 / 5040.0)) +
+                     z4 * (1.0 / 362880.0 + z * (-1.0 / 39916800.0));
+    return r * q;
 }
 constexpr double cosKernel(double r) {
-    double z = r * r;
-    return 1.0 + z * (-0.5 + z * (1.0 / 24.0 + z * (-1.0 / 720.0 + z * (1.0 / 40320.0 +
-           z * (-1.0 / 3628800.0 + z * (1.0 / 479001600.0))))));
+    const double z = r * r, z2 = z * z, z4 = z2 * z2;
+    return ((1.0 + z * (-0.5)) + z2 * (1.0 / 24.0 + z * (-1.0 / 720.0))) +
+           z4 * ((1.0 / 40320.0 + z * (-1.0 / 3628800.0)) + z2 * (1.0 / 479001600.0));
 }
 
 } // namespace voice_math_detail
@@ -49,12 +52,13 @@ constexpr void sinCos(double x, double& s, double& c) {
     double r = (x - kd * kHalfPiHi) - kd * kHalfPiLo;
     double sr = sinKernel(r);
     double cr = cosKernel(r);
-    switch (static_cast<int>(k & 3)) {
-    case 0: s = sr; c = cr; break;
-    case 1: s = cr; c = -sr; break;
-    case 2: s = -sr; c = -cr; break;
-    default: s = -cr; c = sr; break;
-    }
+    // The quadrant by selection and sign, without a jump that the phase would mispredict.
+    const int q = static_cast<int>(k & 3);
+    const bool odd = (q & 1) != 0;
+    const double signS = static_cast<double>(1 - (q & 2));
+    const double signC = static_cast<double>(1 - ((q + 1) & 2));
+    s = (odd ? cr : sr) * signS;
+    c = (odd ? sr : cr) * signC;
 }
 
 inline float fastSin(float x) {
@@ -81,9 +85,11 @@ inline double exp2d(double x) {
         return std::numeric_limits<double>::infinity();
     std::int64_t n = voice_math_detail::roundToInt(x);
     double f = (x - static_cast<double>(n)) * 0.69314718055994531; // |f| <= ln 2 / 2
-    // e^f, Taylor to f^8: relative error below 3e-10 on |f| <= 0.35.
-    double p = 1.0 + f * (1.0 + f * (0.5 + f * (1.0 / 6.0 + f * (1.0 / 24.0 + f * (1.0 / 120.0 +
-               f * (1.0 / 720.0 + f * (1.0 / 5040.0 + f * (1.0 / 40320.0))))))));
+    // e^f, Taylor to f^8: relative error below 3e-10 on |f| <= 0.35 (summed in pairs of
+    // powers, as the sines).
+    const double f2 = f * f, f4 = f2 * f2;
+    double p = ((1.0 + f) + f2 * (0.5 + f * (1.0 / 6.0))) +
+               f4 * (((1.0 / 24.0) + f * (1.0 / 120.0)) + f2 * ((1.0 / 720.0 + f * (1.0 / 5040.0)) + f2 * (1.0 / 40320.0)));
     std::uint64_t bits = static_cast<std::uint64_t>(n + 1023) << 52;
     double scale;
     std::memcpy(&scale, &bits, sizeof scale);

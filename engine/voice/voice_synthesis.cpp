@@ -14,234 +14,246 @@ namespace lake {
 
 namespace {
 
-// Four partials side by side; 20 partials are five of these.
 typedef float F4 __attribute__((vector_size(16)));
-constexpr int kGroups = kPartialCount / 4;
-constexpr int kLanes = 24; // three groups of eight for the AVX2 kernel; 20..23 stay silent
-static_assert(kPartialCount % 4 == 0 && kPartialCount <= kLanes);
 
 constexpr int kChunk = 64; // samples per pass: a tick at 48 kHz, and a small stack
+constexpr int kGroupLanes = 8;
+static_assert(kPartialCount <= kRunLanes && kRunLanes % kGroupLanes == 0);
 
-// The partial bank of one voice as arrays of lanes.
-struct PartialLanes {
-    alignas(16) float re[kLanes], im[kLanes], cs[kLanes], sn[kLanes], gain[kLanes], step[kLanes], pan[kLanes];
-};
-
-template <class V>
-[[gnu::always_inline]] inline V loadLanes(const float* p) {
-    V v;
+[[gnu::always_inline]] inline F4 splat4(float x) { return F4{x, x, x, x}; }
+[[gnu::always_inline]] inline F4 load4(const float* p) {
+    F4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-template <class V>
-[[gnu::always_inline]] inline void storeLanes(float* p, V v) {
-    std::memcpy(p, &v, sizeof v);
+[[gnu::always_inline]] inline void store4(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+
+// The base phasors on by one group: base x rotation^8, every partial.
+inline void advanceBases(PartialRun& r) {
+    for (int j = 0; j < kRunLanes; j += 4) {
+        const F4 br = load4(r.baseRe + j), bi = load4(r.baseIm + j);
+        const F4 sr = load4(r.stepRe + j), si = load4(r.stepIm + j);
+        store4(r.baseRe + j, br * sr - bi * si);
+        store4(r.baseIm + j, br * si + bi * sr);
+    }
 }
 
-// Groups First..Last - 1 of the bank for len samples, summed per lane into lo and hi (mid)
-// and slo and shi (side); the first pass starts the sums, later passes add to them.
-// Lane sums run in a fixed association (groups 0, 2, 4 into the low half, 1, 3 into the
-// high half), whatever the length of the sub-block.
-template <int First, int Last>
-inline void sumGroups(PartialLanes& b, F4* lo, F4* hi, F4* slo, F4* shi, int len) {
-    constexpr int G = Last - First;
-    F4 re[G], im[G], gain[G], cs[G], sn[G], step[G], pan[G];
-    for (int k = 0; k < G; ++k) {
-        const int o = 4 * (First + k);
-        re[k] = loadLanes<F4>(b.re + o);
-        im[k] = loadLanes<F4>(b.im + o);
-        gain[k] = loadLanes<F4>(b.gain + o);
-        cs[k] = loadLanes<F4>(b.cs + o);
-        sn[k] = loadLanes<F4>(b.sn + o);
-        step[k] = loadLanes<F4>(b.step + o);
-        pan[k] = loadLanes<F4>(b.pan + o);
-    }
-    const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < len; ++i) {
-        F4 ml = zero, mh = zero, sl = zero, sh = zero;
-        if (First > 0) {
-            ml = lo[i];
-            mh = hi[i];
-            sl = slo[i];
-            sh = shi[i];
+// `groups` groups of eight samples of the bank into mid and side, the first group starting
+// `first` samples after the tick (a multiple of eight). The bases move on after every group
+// but the last, and after that too when advanceLast is set (the group was used up).
+void bankGroupsSse2(PartialRun& r, const Partial* q, float* mid, float* side, int groups, int first,
+                    bool advanceLast) {
+    static_assert(kPartialCount % 2 == 0);
+    for (int g = 0; g < groups; ++g) {
+        const float k0 = static_cast<float>(first + kGroupLanes * g);
+        const F4 kLo = k0 + F4{1.0f, 2.0f, 3.0f, 4.0f}, kHi = k0 + F4{5.0f, 6.0f, 7.0f, 8.0f};
+        const F4 zero = splat4(0.0f);
+        F4 mLo0 = zero, mHi0 = zero, sLo0 = zero, sHi0 = zero;
+        F4 mLo1 = zero, mHi1 = zero, sLo1 = zero, sHi1 = zero;
+        // Two partials a step, each into its own sums (even and odd partials).
+        auto add = [&](int j, F4& mLo, F4& mHi, F4& sLo, F4& sHi) {
+            const F4 br = splat4(r.baseRe[j]), bi = splat4(r.baseIm[j]);
+            const F4 step = splat4(q[j].gainStep), g0 = splat4(r.gainBase[j]), pan = splat4(q[j].pan);
+            const F4 oLo = (br * load4(r.powIm[j]) + bi * load4(r.powRe[j])) * (g0 + kLo * step);
+            const F4 oHi = (br * load4(r.powIm[j] + 4) + bi * load4(r.powRe[j] + 4)) * (g0 + kHi * step);
+            mLo += oLo;
+            mHi += oHi;
+            sLo += oLo * pan;
+            sHi += oHi * pan;
+        };
+        for (int j = 0; j < kPartialCount; j += 2) {
+            add(j, mLo0, mHi0, sLo0, sHi0);
+            add(j + 1, mLo1, mHi1, sLo1, sHi1);
         }
-        for (int k = 0; k < G; ++k) {
-            F4 nr = re[k] * cs[k] - im[k] * sn[k];
-            F4 ni = re[k] * sn[k] + im[k] * cs[k];
-            re[k] = nr;
-            im[k] = ni;
-            gain[k] += step[k];
-            F4 o = ni * gain[k];
-            if ((First + k) % 2 == 0) {
-                ml += o;
-                sl += o * pan[k];
-            } else {
-                mh += o;
-                sh += o * pan[k];
-            }
-        }
-        lo[i] = ml;
-        hi[i] = mh;
-        slo[i] = sl;
-        shi[i] = sh;
-    }
-    for (int k = 0; k < G; ++k) {
-        const int o = 4 * (First + k);
-        storeLanes(b.re + o, re[k]);
-        storeLanes(b.im + o, im[k]);
-        storeLanes(b.gain + o, gain[k]);
-    }
-}
-
-[[gnu::always_inline]] inline float laneSum(F4 lo, F4 hi) {
-    F4 m = lo + hi;
-    return (m[0] + m[1]) + (m[2] + m[3]);
-}
-
-// The whole bank for n samples into mid and side.
-void sumPartials(PartialLanes& b, float* mid, float* side, int n) {
-    F4 lo[kChunk], hi[kChunk], slo[kChunk], shi[kChunk];
-    sumGroups<0, 3>(b, lo, hi, slo, shi, n);
-    sumGroups<3, 5>(b, lo, hi, slo, shi, n);
-    for (int i = 0; i < n; ++i) {
-        mid[i] = laneSum(lo[i], hi[i]);
-        side[i] = laneSum(slo[i], shi[i]);
+        float* m = mid + kGroupLanes * g;
+        float* sd = side + kGroupLanes * g;
+        store4(m, mLo0 + mLo1);
+        store4(m + 4, mHi0 + mHi1);
+        store4(sd, sLo0 + sLo1);
+        store4(sd + 4, sHi0 + sHi1);
+        if (g + 1 < groups || advanceLast)
+            advanceBases(r);
     }
 }
 
 #ifdef LAKE_VOICE_AVX2
-// The same bank eight partials at a time with fused multiply-adds: the three groups'
-// phasors and gains stay in registers, the rotations, steps and pans are read from the
-// bank (the lanes 20..23 rotate nothing at gain 0).
-[[gnu::target("avx2,fma")]] void sumPartialsAvx2(PartialLanes& b, float* mid, float* side, int n) {
-    __m256 re0 = _mm256_loadu_ps(b.re), re1 = _mm256_loadu_ps(b.re + 8), re2 = _mm256_loadu_ps(b.re + 16);
-    __m256 im0 = _mm256_loadu_ps(b.im), im1 = _mm256_loadu_ps(b.im + 8), im2 = _mm256_loadu_ps(b.im + 16);
-    __m256 g0 = _mm256_loadu_ps(b.gain), g1 = _mm256_loadu_ps(b.gain + 8), g2 = _mm256_loadu_ps(b.gain + 16);
-    for (int i = 0; i < n; ++i) {
-        __m256 c = _mm256_loadu_ps(b.cs), sn = _mm256_loadu_ps(b.sn);
-        __m256 nr = _mm256_fmsub_ps(re0, c, _mm256_mul_ps(im0, sn));
-        im0 = _mm256_fmadd_ps(re0, sn, _mm256_mul_ps(im0, c));
-        re0 = nr;
-        g0 = _mm256_add_ps(g0, _mm256_loadu_ps(b.step));
-        __m256 o = _mm256_mul_ps(im0, g0);
-        __m256 m = o;
-        __m256 sd = _mm256_mul_ps(o, _mm256_loadu_ps(b.pan));
-
-        c = _mm256_loadu_ps(b.cs + 8);
-        sn = _mm256_loadu_ps(b.sn + 8);
-        nr = _mm256_fmsub_ps(re1, c, _mm256_mul_ps(im1, sn));
-        im1 = _mm256_fmadd_ps(re1, sn, _mm256_mul_ps(im1, c));
-        re1 = nr;
-        g1 = _mm256_add_ps(g1, _mm256_loadu_ps(b.step + 8));
-        o = _mm256_mul_ps(im1, g1);
-        m = _mm256_add_ps(m, o);
-        sd = _mm256_fmadd_ps(o, _mm256_loadu_ps(b.pan + 8), sd);
-
-        c = _mm256_loadu_ps(b.cs + 16);
-        sn = _mm256_loadu_ps(b.sn + 16);
-        nr = _mm256_fmsub_ps(re2, c, _mm256_mul_ps(im2, sn));
-        im2 = _mm256_fmadd_ps(re2, sn, _mm256_mul_ps(im2, c));
-        re2 = nr;
-        g2 = _mm256_add_ps(g2, _mm256_loadu_ps(b.step + 16));
-        o = _mm256_mul_ps(im2, g2);
-        m = _mm256_add_ps(m, o);
-        sd = _mm256_fmadd_ps(o, _mm256_loadu_ps(b.pan + 16), sd);
-
-        // Eight lanes to one: (0+4, 1+5, 2+6, 3+7), then pairs.
-        __m128 m4 = _mm_add_ps(_mm256_castps256_ps128(m), _mm256_extractf128_ps(m, 1));
-        __m128 s4 = _mm_add_ps(_mm256_castps256_ps128(sd), _mm256_extractf128_ps(sd, 1));
-        __m128 h = _mm_hadd_ps(m4, s4);
-        h = _mm_hadd_ps(h, h);
-        mid[i] = _mm_cvtss_f32(h);
-        side[i] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, 1));
+// The bases one group on: to = from x rotation^8.
+[[gnu::target("avx2")]] inline void advanceBasesAvx2(const PartialRun& r, const float* fromRe,
+                                                          const float* fromIm, float* toRe, float* toIm) {
+    for (int j = 0; j < kRunLanes; j += 8) {
+        const __m256 br = _mm256_loadu_ps(fromRe + j), bi = _mm256_loadu_ps(fromIm + j);
+        const __m256 sr = _mm256_loadu_ps(r.stepRe + j), si = _mm256_loadu_ps(r.stepIm + j);
+        _mm256_storeu_ps(toRe + j, _mm256_sub_ps(_mm256_mul_ps(br, sr), _mm256_mul_ps(bi, si)));
+        _mm256_storeu_ps(toIm + j, _mm256_add_ps(_mm256_mul_ps(br, si), _mm256_mul_ps(bi, sr)));
     }
-    _mm256_storeu_ps(b.re, re0);
-    _mm256_storeu_ps(b.re + 8, re1);
-    _mm256_storeu_ps(b.re + 16, re2);
-    _mm256_storeu_ps(b.im, im0);
-    _mm256_storeu_ps(b.im + 8, im1);
-    _mm256_storeu_ps(b.im + 16, im2);
-    _mm256_storeu_ps(b.gain, g0);
-    _mm256_storeu_ps(b.gain + 8, g1);
-    _mm256_storeu_ps(b.gain + 16, g2);
 }
 
-bool cpuHasAvx2Fma() {
+// Groups go two at a time where they can, sharing each partial's powers, gain and pan
+// (fewer loads); a group's samples do not depend on whether it went alone or in a pair: the
+// same bases, the same products, the same sums (even and odd partials apart).
+[[gnu::target("avx2")]] void bankGroupsAvx2(PartialRun& r, const Partial* q, float* mid, float* side,
+                                                  int groups, int first, bool advanceLast) {
+    static_assert(kPartialCount % 2 == 0);
+    const __m256 lanes = _mm256_setr_ps(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f);
+    alignas(32) float nextRe[kRunLanes], nextIm[kRunLanes];
+#define LAKE_BANK_OUT(j, bre, bim, k, m, sd)                                                                \
+    do {                                                                                                    \
+        const __m256 im = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(bre), pIm),                             \
+                                        _mm256_mul_ps(_mm256_set1_ps(bim), pRe));                           \
+        const __m256 o = _mm256_mul_ps(im, _mm256_add_ps(g0, _mm256_mul_ps(k, step)));                      \
+        m = _mm256_add_ps(m, o);                                                                            \
+        sd = _mm256_add_ps(sd, _mm256_mul_ps(o, pan));                                                      \
+    } while (false)
+#define LAKE_BANK_LOAD(j)                                                                                   \
+    const __m256 pRe = _mm256_loadu_ps(r.powRe[j]), pIm = _mm256_loadu_ps(r.powIm[j]);                      \
+    const __m256 step = _mm256_set1_ps(q[j].gainStep), g0 = _mm256_set1_ps(r.gainBase[j]);                  \
+    const __m256 pan = _mm256_set1_ps(q[j].pan)
+    int g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        advanceBasesAvx2(r, r.baseRe, r.baseIm, nextRe, nextIm);
+        const __m256 k0 = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first + kGroupLanes * g)), lanes);
+        const __m256 k1 = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first + kGroupLanes * (g + 1))), lanes);
+        __m256 ma0 = _mm256_setzero_ps(), ma1 = ma0, sa0 = ma0, sa1 = ma0;
+        __m256 mb0 = ma0, mb1 = ma0, sb0 = ma0, sb1 = ma0;
+        for (int j = 0; j < kPartialCount; j += 2) {
+            {
+                LAKE_BANK_LOAD(j);
+                LAKE_BANK_OUT(j, r.baseRe[j], r.baseIm[j], k0, ma0, sa0);
+                LAKE_BANK_OUT(j, nextRe[j], nextIm[j], k1, mb0, sb0);
+            }
+            {
+                LAKE_BANK_LOAD(j + 1);
+                LAKE_BANK_OUT(j + 1, r.baseRe[j + 1], r.baseIm[j + 1], k0, ma1, sa1);
+                LAKE_BANK_OUT(j + 1, nextRe[j + 1], nextIm[j + 1], k1, mb1, sb1);
+            }
+        }
+        _mm256_storeu_ps(mid + kGroupLanes * g, _mm256_add_ps(ma0, ma1));
+        _mm256_storeu_ps(side + kGroupLanes * g, _mm256_add_ps(sa0, sa1));
+        _mm256_storeu_ps(mid + kGroupLanes * (g + 1), _mm256_add_ps(mb0, mb1));
+        _mm256_storeu_ps(side + kGroupLanes * (g + 1), _mm256_add_ps(sb0, sb1));
+        if (g + 2 < groups || advanceLast)
+            advanceBasesAvx2(r, nextRe, nextIm, r.baseRe, r.baseIm);
+        else {
+            std::memcpy(r.baseRe, nextRe, sizeof nextRe);
+            std::memcpy(r.baseIm, nextIm, sizeof nextIm);
+        }
+    }
+    if (g < groups) {
+        const __m256 k0 = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(first + kGroupLanes * g)), lanes);
+        __m256 ma0 = _mm256_setzero_ps(), ma1 = ma0, sa0 = ma0, sa1 = ma0;
+        for (int j = 0; j < kPartialCount; j += 2) {
+            {
+                LAKE_BANK_LOAD(j);
+                LAKE_BANK_OUT(j, r.baseRe[j], r.baseIm[j], k0, ma0, sa0);
+            }
+            {
+                LAKE_BANK_LOAD(j + 1);
+                LAKE_BANK_OUT(j + 1, r.baseRe[j + 1], r.baseIm[j + 1], k0, ma1, sa1);
+            }
+        }
+        _mm256_storeu_ps(mid + kGroupLanes * g, _mm256_add_ps(ma0, ma1));
+        _mm256_storeu_ps(side + kGroupLanes * g, _mm256_add_ps(sa0, sa1));
+        if (advanceLast)
+            advanceBasesAvx2(r, r.baseRe, r.baseIm, r.baseRe, r.baseIm);
+    }
+#undef LAKE_BANK_LOAD
+#undef LAKE_BANK_OUT
+}
+
+bool cpuHasAvx2() {
     // The choice is made during static initialisation, perhaps before the run-time's own
     // processor probe: probe first.
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return yes;
 }
 #endif
 
-// One sample of the bank straight on the voice's partials, for slices of a frame or two
-// where gathering the bank into lanes would cost more than the sample. The operations and
-// the order of the sums are exactly those of the lane kernel of the same build, so a
-// sample comes out the same to the bit whatever the slice length.
-[[gnu::always_inline]] inline float rotateAndGain(Partial& q) {
-    const float nr = q.re * q.cos - q.im * q.sin;
-    const float ni = q.re * q.sin + q.im * q.cos;
-    q.re = nr;
-    q.im = ni;
-    q.gain += q.gainStep;
-    return ni * q.gain;
-}
+// Room for a chunk of the bank's output and the used part of a group before it.
+struct BankChunk {
+    alignas(32) float mid[kChunk + kGroupLanes];
+    alignas(32) float side[kChunk + kGroupLanes];
+};
 
-void samplePartialsSse2(Partial* q, float& mid, float& side) {
-    float lo[4], hi[4], slo[4], shi[4];
-    for (int l = 0; l < 4; ++l) {
-        float o[kPartialCount / 4];
-        for (int k = 0; k < kPartialCount / 4; ++k)
-            o[k] = rotateAndGain(q[4 * k + l]);
-        // groups 0, 2, 4 into the low half, 1, 3 into the high half, as sumGroups
-        // (the sums start from +0 as the lanes do, so even the sign of a zero agrees)
-        lo[l] = ((0.0f + o[0]) + o[2]) + o[4];
-        hi[l] = (0.0f + o[1]) + o[3];
-        slo[l] = ((0.0f + o[0] * q[l].pan) + o[2] * q[8 + l].pan) + o[4] * q[16 + l].pan;
-        shi[l] = (0.0f + o[1] * q[4 + l].pan) + o[3] * q[12 + l].pan;
-    }
-    const float m[4] = {lo[0] + hi[0], lo[1] + hi[1], lo[2] + hi[2], lo[3] + hi[3]};
-    const float sd[4] = {slo[0] + shi[0], slo[1] + shi[1], slo[2] + shi[2], slo[3] + shi[3]};
-    mid = (m[0] + m[1]) + (m[2] + m[3]);
-    side = (sd[0] + sd[1]) + (sd[2] + sd[3]);
-}
-
+// `groups` groups from where the run stands into mid and side, the first starting `first`
+// samples after the tick; a last group that is not used up is kept for the next block.
+[[gnu::always_inline]] inline void bankGroups(Voice& v, bool avx2, float* mid, float* side, int groups, int first,
+                                              bool usedUp) {
+    PartialRun& r = v.run;
 #ifdef LAKE_VOICE_AVX2
-[[gnu::target("avx2,fma")]] void samplePartialsAvx2(Partial* q, float& mid, float& side) {
-    float m[8], sd[8];
-    for (int l = 0; l < 8; ++l) {
-        float o[3] = {0.0f, 0.0f, 0.0f};
-        float pan[3] = {0.0f, 0.0f, 0.0f};
-        for (int k = 0; k < 3; ++k) {
-            const int j = 8 * k + l;
-            if (j >= kPartialCount)
-                continue; // a silent lane: o = 0 x 0
-            Partial& p = q[j];
-            const float nr = __builtin_fmaf(p.re, p.cos, -(p.im * p.sin));
-            const float ni = __builtin_fmaf(p.re, p.sin, p.im * p.cos);
-            p.re = nr;
-            p.im = ni;
-            p.gain += p.gainStep;
-            o[k] = ni * p.gain;
-            pan[k] = p.pan;
-        }
-        m[l] = (o[0] + o[1]) + o[2];
-        sd[l] = __builtin_fmaf(o[2], pan[2], __builtin_fmaf(o[1], pan[1], o[0] * pan[0]));
-    }
-    const float m4[4] = {m[0] + m[4], m[1] + m[5], m[2] + m[6], m[3] + m[7]};
-    const float s4[4] = {sd[0] + sd[4], sd[1] + sd[5], sd[2] + sd[6], sd[3] + sd[7]};
-    mid = (m4[0] + m4[1]) + (m4[2] + m4[3]);
-    side = (s4[0] + s4[1]) + (s4[2] + s4[3]);
-}
+    if (avx2)
+        bankGroupsAvx2(r, v.partials, mid, side, groups, first, usedUp);
+    else
 #endif
+        bankGroupsSse2(r, v.partials, mid, side, groups, first, usedUp);
+    (void)avx2;
+    if (!usedUp) {
+        const int last = kGroupLanes * (groups - 1);
+        std::memcpy(r.groupMid, mid + last, sizeof r.groupMid);
+        std::memcpy(r.groupSide, side + last, sizeof r.groupSide);
+    }
+}
 
-// Slices up to this length skip the lanes.
-constexpr int kShortSlice = 2;
+// n samples of the bank from where the run stands; returns where they start in the chunk's
+// arrays (after the samples of the current group that earlier calls used).
+int runBank(Voice& v, bool avx2, BankChunk& out, int n) {
+    PartialRun& r = v.run;
+    if (!r.live) { // no tick yet: every gain and step is still 0
+        for (int i = 0; i < n; ++i)
+            out.mid[i] = out.side[i] = 0.0f;
+        return 0;
+    }
+    r.stale = 1;
+    const int done = r.offset & (kGroupLanes - 1); // samples of the current group already used
+    const int start = r.offset - done;
+    r.offset += n;
+    if (done == 0) {
+        bankGroups(v, avx2, out.mid, out.side, (n + kGroupLanes - 1) / kGroupLanes, start,
+                   n % kGroupLanes == 0);
+        return 0;
+    }
+    // The rest of a group an earlier block cut (its bases have not moved on since).
+    std::memcpy(out.mid, r.groupMid, sizeof r.groupMid);
+    std::memcpy(out.side, r.groupSide, sizeof r.groupSide);
+    const int rest = done + n - kGroupLanes; // samples after the cut group
+    if (rest < 0)
+        return done;
+    advanceBases(r); // the same products in either kernel
+    if (rest > 0)
+        bankGroups(v, avx2, out.mid + kGroupLanes, out.side + kGroupLanes, (rest + kGroupLanes - 1) / kGroupLanes,
+                   start + kGroupLanes, rest % kGroupLanes == 0);
+    return done;
+}
 
-// The kernel chosen once: AVX2 + FMA where the processor has them.
+} // namespace
+
+void settlePartialBank(Voice& v) {
+    PartialRun& r = v.run;
+    if (!r.stale)
+        return;
+    r.stale = 0;
+    const int e = r.offset & (kGroupLanes - 1);
+    const float k = static_cast<float>(r.offset);
+    for (int j = 0; j < kPartialCount; ++j) {
+        Partial& p = v.partials[j];
+        const float br = r.baseRe[j], bi = r.baseIm[j];
+        if (e == 0) {
+            p.re = br;
+            p.im = bi;
+        } else {
+            const float pr = r.powRe[j][e - 1], pi = r.powIm[j][e - 1];
+            p.re = br * pr - bi * pi;
+            p.im = br * pi + bi * pr;
+        }
+        p.gain = r.gainBase[j] + k * p.gainStep;
+    }
+}
+
+namespace {
+
+// The kernel chosen once: AVX2 where the processor has it.
 VoiceKernel chooseKernel() {
 #ifdef LAKE_VOICE_AVX2
-    if (cpuHasAvx2Fma())
+    if (cpuHasAvx2())
         return VoiceKernel::Avx2;
 #endif
     return VoiceKernel::Sse2;
@@ -261,8 +273,14 @@ struct StageState {
     float* hr;
 };
 
-template <bool Chorus>
-inline void stage(StageState& st, const float* midIn, const float* sideIn, float* outL, float* outR, int n) {
+// Which sides of the Haas delay can be delayed over a whole chunk: the delay moves by a
+// fixed step, so when it starts at or above 0 and does not fall, the right side reads the
+// sample just written (delay 0, weight 0) all along, and likewise the left one below 0.
+enum class HaasSides { LeftOnly, RightOnly, Both };
+
+template <bool Chorus, HaasSides Sides>
+[[gnu::always_inline]] inline void stageLoop(StageState& st, const float* midIn, const float* sideIn, float* outL,
+                                             float* outR, int n) {
     StageState s = st;
     for (int i = 0; i < n; ++i) {
         float mid = midIn[i], side = sideIn[i];
@@ -296,20 +314,28 @@ inline void stage(StageState& st, const float* midIn, const float* sideIn, float
 
         // Stereo stage: Haas delay and head shadow.
         s.haasDelay += s.haasStep;
-        s.hl[s.hw] = mid - side;
-        s.hr[s.hw] = mid + side;
-        float dl = s.haasDelay > 0.0f ? s.haasDelay : 0.0f;
-        float dr = s.haasDelay < 0.0f ? -s.haasDelay : 0.0f;
-        int nl = static_cast<int>(dl);
-        int nr = static_cast<int>(dr);
-        float tl = dl - static_cast<float>(nl);
-        float tr = dr - static_cast<float>(nr);
-        float l0 = s.hl[(s.hw - nl) & (kHaasRingSize - 1)];
-        float l1 = s.hl[(s.hw - nl - 1) & (kHaasRingSize - 1)];
-        float r0 = s.hr[(s.hw - nr) & (kHaasRingSize - 1)];
-        float r1 = s.hr[(s.hw - nr - 1) & (kHaasRingSize - 1)];
-        s.shL += s.coefL * (l0 + tl * (l1 - l0) - s.shL);
-        s.shR += s.coefR * (r0 + tr * (r1 - r0) - s.shR);
+        const float l = mid - side, r = mid + side;
+        s.hl[s.hw] = l;
+        s.hr[s.hw] = r;
+        float tapL = l, tapR = r;
+        if (Sides != HaasSides::RightOnly) {
+            float dl = s.haasDelay > 0.0f ? s.haasDelay : 0.0f;
+            int nl = static_cast<int>(dl);
+            float tl = dl - static_cast<float>(nl);
+            float l0 = s.hl[(s.hw - nl) & (kHaasRingSize - 1)];
+            float l1 = s.hl[(s.hw - nl - 1) & (kHaasRingSize - 1)];
+            tapL = l0 + tl * (l1 - l0);
+        }
+        if (Sides != HaasSides::LeftOnly) {
+            float dr = s.haasDelay < 0.0f ? -s.haasDelay : 0.0f;
+            int nr = static_cast<int>(dr);
+            float tr = dr - static_cast<float>(nr);
+            float r0 = s.hr[(s.hw - nr) & (kHaasRingSize - 1)];
+            float r1 = s.hr[(s.hw - nr - 1) & (kHaasRingSize - 1)];
+            tapR = r0 + tr * (r1 - r0);
+        }
+        s.shL += s.coefL * (tapL - s.shL);
+        s.shR += s.coefR * (tapR - s.shR);
         outL[i] += s.shL;
         outR[i] += s.shR;
         s.hw = (s.hw + 1) & (kHaasRingSize - 1);
@@ -317,12 +343,48 @@ inline void stage(StageState& st, const float* midIn, const float* sideIn, float
     st = s;
 }
 
+template <bool Chorus>
+[[gnu::always_inline]] inline void stageSides(StageState& st, const float* mid, const float* side, float* outL,
+                                              float* outR, int n) {
+    // The delays of the chunk run monotonically from the first (exact) to the last, which
+    // differs from d + n x step only by the rounding of n additions.
+    const float first = st.haasDelay + st.haasStep;
+    const float last = st.haasDelay + static_cast<float>(n) * st.haasStep;
+    const float slack = 2.4e-7f * static_cast<float>(n + 1) *
+                        ((st.haasDelay < 0.0f ? -st.haasDelay : st.haasDelay) +
+                         static_cast<float>(n) * (st.haasStep < 0.0f ? -st.haasStep : st.haasStep));
+    if (first >= 0.0f && last - slack >= 0.0f)
+        stageLoop<Chorus, HaasSides::LeftOnly>(st, mid, side, outL, outR, n);
+    else if (first <= 0.0f && last + slack <= 0.0f)
+        stageLoop<Chorus, HaasSides::RightOnly>(st, mid, side, outL, outR, n);
+    else
+        stageLoop<Chorus, HaasSides::Both>(st, mid, side, outL, outR, n);
+}
+
+[[gnu::always_inline]] inline void stageAny(StageState& st, const float* mid, const float* side, float* outL,
+                                            float* outR, int n) {
+    if (st.chorus > 0.0f)
+        stageSides<true>(st, mid, side, outL, outR, n);
+    else
+        stageSides<false>(st, mid, side, outL, outR, n);
+}
+
+void stageBase(StageState& st, const float* mid, const float* side, float* outL, float* outR, int n) {
+    stageAny(st, mid, side, outL, outR, n);
+}
+#ifdef LAKE_VOICE_AVX2
+[[gnu::target("avx2")]] void stageAvx2(StageState& st, const float* mid, const float* side, float* outL,
+                                             float* outR, int n) {
+    stageAny(st, mid, side, outL, outR, n);
+}
+#endif
+
 } // namespace
 
 bool voiceKernelAvailable(VoiceKernel k) {
 #ifdef LAKE_VOICE_AVX2
     if (k == VoiceKernel::Avx2)
-        return cpuHasAvx2Fma();
+        return cpuHasAvx2();
 #endif
     return k == VoiceKernel::Sse2;
 }
@@ -337,28 +399,6 @@ bool setVoiceKernel(VoiceKernel k) {
 }
 
 void renderVoice(Voice& v, float* left, float* right, int len) {
-    const bool shortSlice = len <= kShortSlice;
-    PartialLanes bank;
-    for (int j = kPartialCount; j < kLanes && !shortSlice; ++j) {
-        bank.re[j] = 1.0f;
-        bank.im[j] = 0.0f;
-        bank.cs[j] = 1.0f;
-        bank.sn[j] = 0.0f;
-        bank.gain[j] = 0.0f;
-        bank.step[j] = 0.0f;
-        bank.pan[j] = 0.0f;
-    }
-    for (int j = 0; j < kPartialCount && !shortSlice; ++j) {
-        const Partial& p = v.partials[j];
-        bank.re[j] = p.re;
-        bank.im[j] = p.im;
-        bank.cs[j] = p.cos;
-        bank.sn[j] = p.sin;
-        bank.gain[j] = p.gain;
-        bank.step[j] = p.gainStep;
-        bank.pan[j] = p.pan;
-    }
-
     [[maybe_unused]] const bool avx2 = voiceKernel() == VoiceKernel::Avx2;
 
     // Scalar state in a local copy: the output buffers could otherwise alias it.
@@ -386,29 +426,15 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
     st.hl = v.haasLeft;
     st.hr = v.haasRight;
 
-    // The sources run over the whole chunk first (the partials four at a time, in registers),
+    // The sources run over the whole chunk first (the partials eight samples at a time),
     // then the recursive stages sample by sample in one short loop.
     for (int start = 0; start < len; start += kChunk) {
         const int n = len - start < kChunk ? len - start : kChunk;
-        float mid[kChunk], side[kChunk];
-
         // 1. Partials.
-        if (shortSlice) {
-            for (int i = 0; i < n; ++i)
-#ifdef LAKE_VOICE_AVX2
-                if (avx2)
-                    samplePartialsAvx2(v.partials, mid[i], side[i]);
-                else
-#endif
-                    samplePartialsSse2(v.partials, mid[i], side[i]);
-        } else {
-#ifdef LAKE_VOICE_AVX2
-            if (avx2)
-                sumPartialsAvx2(bank, mid, side, n);
-            else
-#endif
-                sumPartials(bank, mid, side, n);
-        }
+        BankChunk bank;
+        const int at = runBank(v, avx2, bank, n);
+        float* mid = bank.mid + at;
+        float* side = bank.side + at;
 
         // 2. Water layers.
         if (layers)
@@ -419,18 +445,14 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
             v.radio.processBlock(mid, side, n);
 
         // 4 to 6. Damping, chorus and the stereo stage, sample by sample.
-        if (chorus > 0.0f)
-            stage<true>(st, mid, side, left + start, right + start, n);
+#ifdef LAKE_VOICE_AVX2
+        if (avx2)
+            stageAvx2(st, mid, side, left + start, right + start, n);
         else
-            stage<false>(st, mid, side, left + start, right + start, n);
+#endif
+            stageBase(st, mid, side, left + start, right + start, n);
     }
 
-    for (int j = 0; j < kPartialCount && !shortSlice; ++j) {
-        Partial& p = v.partials[j];
-        p.re = bank.re[j];
-        p.im = bank.im[j];
-        p.gain = bank.gain[j];
-    }
     v.dampState[0] = st.dampS0;
     v.dampState[1] = st.dampS1;
     v.chorusDelay[0] = st.cd0;

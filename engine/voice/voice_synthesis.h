@@ -6,9 +6,10 @@ namespace lake {
 
 struct Voice;
 
-// The partial bank's kernel: four lanes (SSE2, every x86-64 processor) or eight with
-// fused multiply-adds (AVX2 + FMA). The best one the processor has is chosen once at
-// start-up; the two agree at rounding level.
+// The voice's kernels (partial bank, its setup and the stereo stage): four lanes (SSE2,
+// every x86-64 processor) or eight (AVX2). The best one the processor has is chosen once
+// at start-up. Both do the same operations in the same order, without fused products, so
+// they give the same samples: a take does not depend on the processor it was made on.
 enum class VoiceKernel { Sse2, Avx2 };
 bool voiceKernelAvailable(VoiceKernel k);
 VoiceKernel voiceKernel();
@@ -16,7 +17,12 @@ VoiceKernel voiceKernel();
 // while no engine processes.
 bool setVoiceKernel(VoiceKernel k);
 
-// Adds len samples of an active voice into left and right.
+// Adds len samples of an active voice into left and right. The partials' phasors and
+// gains are left where the last tick put them (see PartialRun).
 void renderVoice(Voice& v, float* left, float* right, int len);
+
+// The partials' phasors and gains brought to where the voice's run stands; every tick
+// does it first.
+void settlePartialBank(Voice& v);
 
 } // namespace lake

@@ -1,0 +1,169 @@
+// The voice step between two ticks runs its partials in groups of eight samples counted
+// from the tick, and its stereo stage in chunks that skip the undelayed Haas tap when the
+// delay stays on one side. Neither may make a sample depend on where a host block ends:
+// at rates whose tick is not a multiple of eight (44.1 kHz: 44) or longer than a chunk
+// (96 kHz: 96), with the pan swept across the middle so the Haas delay changes side, every
+// split of the same take gives the same samples to the bit, and so do the two kernels
+// (same operations in the same order, no fused products).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/engine_core.h"
+#include "engine/presets.h"
+#include "engine/voice/control_tick.h"
+#include "engine/voice/voice_synthesis.h"
+#include "tests/support/audio_measure.h"
+
+namespace lake {
+namespace {
+
+// Eight notes, then Water X swept left and right (every voice's pan follows it), a CORE
+// stone for the chorus, a release and the pointer voice pressed on the water.
+std::vector<test::TimedAction> sweepScore(int rate) {
+    std::vector<test::TimedAction> s;
+    for (int k = 0; k < 8; ++k)
+        s.push_back({23 * k + 1, [k](Engine& e) { e.noteOn(38 + 6 * k, 0.45f + 0.06f * k, 20 + k, 0); }});
+    for (int step = 0; step < 24; ++step) {
+        const float x = 0.5f + 0.45f * static_cast<float>(std::sin(0.7 * step));
+        s.push_back({rate / 40 * (step + 1) + 7, [x](Engine& e) { e.params[ParamId::WaterX] = x; }});
+    }
+    s.push_back({rate / 5, [](Engine& e) { e.params[ParamId::ObjectType] = 0.75f; }}); // CORE
+    s.push_back({rate / 4, [](Engine& e) { e.noteOff(44, 21, 0); }});
+    s.push_back({rate / 3, [](Engine& e) { e.params[ParamId::PlayWater] = 1.0f; }});
+    return s;
+}
+
+test::Take renderSweep(int rate, int frames, int block) {
+    auto engine = std::make_unique<Engine>();
+    Params p;
+    loadPreset(p, 7);
+    engine->params = p;
+    engine->setSampleRate(static_cast<double>(rate));
+    return test::renderTake(*engine, frames, block, sweepScore(rate));
+}
+
+class VoiceRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(VoiceRun, EverySplitGivesTheSameSamplesWithEveryKernel) {
+    const int rate = GetParam();
+    const int frames = rate / 2;
+    const VoiceKernel best = voiceKernel();
+    for (VoiceKernel k : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(k))
+            continue; // not on this processor
+        SCOPED_TRACE(k == VoiceKernel::Sse2 ? "SSE2" : "AVX2");
+        const test::Take reference = renderSweep(rate, frames, 512);
+        ASSERT_GT(test::rms(reference.left), 1e-3);
+        ASSERT_GT(test::rms(reference.right), 1e-3);
+        for (int block : {1, 5, 8, 13, 61}) {
+            const test::Take t = renderSweep(rate, frames, block);
+            EXPECT_EQ(test::maxDifference(t.left, reference.left), 0.0) << "block " << block;
+            EXPECT_EQ(test::maxDifference(t.right, reference.right), 0.0) << "block " << block;
+        }
+    }
+    setVoiceKernel(best);
+}
+
+TEST_P(VoiceRun, BothKernelsGiveTheSameSamples) {
+    if (!voiceKernelAvailable(VoiceKernel::Avx2))
+        GTEST_SKIP() << "no AVX2";
+    const int rate = GetParam();
+    const VoiceKernel best = voiceKernel();
+    ASSERT_TRUE(setVoiceKernel(VoiceKernel::Sse2));
+    const test::Take sse = renderSweep(rate, rate / 2, 256);
+    ASSERT_TRUE(setVoiceKernel(VoiceKernel::Avx2));
+    const test::Take avx = renderSweep(rate, rate / 2, 256);
+    setVoiceKernel(best);
+    EXPECT_EQ(test::maxDifference(sse.left, avx.left), 0.0);
+    EXPECT_EQ(test::maxDifference(sse.right, avx.right), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, VoiceRun, ::testing::Values(44100, 48000, 96000));
+
+// Between ticks the partials keep the tick's phasors and gains; settling brings them to the
+// last sample rendered, also inside a group a block has cut, and to the same bits for every
+// split of the same samples: the phasor rotated once per sample, the gain ramped by its step.
+struct SettledBank {
+    Partial atTick[kPartialCount];
+    Partial settled[kPartialCount];
+};
+
+SettledBank settleAfter(const std::vector<int>& slices) {
+    auto engine = std::make_unique<Engine>();
+    Params p;
+    loadPreset(p, 7);
+    engine->params = p;
+    engine->setSampleRate(44100.0); // a tick of 44 samples: the last group is cut
+    engine->noteOn(57, 0.8f, 1, 0);
+    float left[64] = {}, right[64] = {};
+    engine->process(left, right, 64);
+    EngineCore& core = *engine->core;
+    Voice& v = core.voices[0];
+    EXPECT_TRUE(v.active);
+    TickContext c;
+    prepareTick(c, core, engine->params, engine->params);
+    tickVoice(core, v, c);
+    SettledBank out;
+    std::memcpy(out.atTick, v.partials, sizeof out.atTick);
+    for (int n : slices)
+        renderVoice(v, left, right, n);
+    for (int j = 0; j < kPartialCount; ++j) {
+        EXPECT_EQ(v.partials[j].re, out.atTick[j].re) << j;
+        EXPECT_EQ(v.partials[j].im, out.atTick[j].im) << j;
+        EXPECT_EQ(v.partials[j].gain, out.atTick[j].gain) << j;
+    }
+    settlePartialBank(v);
+    std::memcpy(out.settled, v.partials, sizeof out.settled);
+    return out;
+}
+
+TEST(VoiceRunSettle, PartialsSettleToTheLastSampleRenderedWhateverTheSplit) {
+    // Splits of 7 samples (inside the first group), 15 (inside the second) and a whole tick.
+    const std::vector<std::vector<int>> splits[] = {
+        {{7}, {1, 6}, {3, 1, 3}, {1, 1, 1, 1, 1, 1, 1}},
+        {{15}, {5, 1, 9}, {2, 2, 11}, {8, 7}},
+        {{44}, {1, 1, 1, 41}, {13, 31}, {4, 4, 36}},
+    };
+    const VoiceKernel best = voiceKernel();
+    for (VoiceKernel k : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(k))
+            continue;
+        SCOPED_TRACE(k == VoiceKernel::Sse2 ? "SSE2" : "AVX2");
+        for (const auto& same : splits) {
+            const SettledBank first = settleAfter(same[0]);
+            const int total = same[0][0];
+            for (int j = 0; j < kPartialCount; ++j) {
+                const Partial& q = first.atTick[j];
+                double re = q.re, im = q.im;
+                for (int i = 0; i < total; ++i) {
+                    const double nr = re * q.cos - im * q.sin;
+                    im = re * q.sin + im * q.cos;
+                    re = nr;
+                }
+                SCOPED_TRACE(::testing::Message() << total << " samples, partial " << j);
+                EXPECT_NEAR(first.settled[j].re, re, 2e-6);
+                EXPECT_NEAR(first.settled[j].im, im, 2e-6);
+                EXPECT_NEAR(first.settled[j].gain, q.gain + total * static_cast<double>(q.gainStep),
+                            1e-7 + 1e-6 * std::fabs(q.gain));
+            }
+            for (std::size_t s = 1; s < same.size(); ++s) {
+                const SettledBank other = settleAfter(same[s]);
+                for (int j = 0; j < kPartialCount; ++j) {
+                    SCOPED_TRACE(::testing::Message() << total << " samples, split " << s << ", partial " << j);
+                    EXPECT_EQ(other.settled[j].re, first.settled[j].re);
+                    EXPECT_EQ(other.settled[j].im, first.settled[j].im);
+                    EXPECT_EQ(other.settled[j].gain, first.settled[j].gain);
+                }
+            }
+        }
+    }
+    setVoiceKernel(best);
+}
+
+} // namespace
+} // namespace lake
