@@ -1,6 +1,6 @@
-// The partial bank's kernels: one- and two-frame slices take a path of their own (no lanes),
-// which must give the same samples to the bit as the lane kernel of the same build, so the
-// host's block size never changes a sample, whichever kernel runs.
+// The partial bank's kernels: a chord rendered in blocks of every size, down to single
+// frames that cut the bank's groups, gives the same samples to the bit with each kernel, so
+// the host's block size never changes a sample, whichever kernel runs.
 #include <gtest/gtest.h>
 
 #include <memory>
