@@ -63,6 +63,7 @@ void ShimmerReverb::setSampleRate(float rate) {
     riseCoef = 1.0f - std::exp(-1.0f / (0.009f * rate));
     fallCoef = 1.0f - std::exp(-1.0f / (0.23f * rate));
     holdLength = static_cast<std::int32_t>(11.0f * rate);
+    colourKnown = false;
     clear();
 }
 
@@ -142,11 +143,29 @@ void ShimmerReverb::process(float& left, float& right, float x, float colour) {
     float pw = 0.5f * (L * L + R * R);
     follower = flush(follower + (pw - follower) * (pw <= follower ? fallCoef : riseCoef));
 
-    const float w = radiansPerHz;
-    float in = 8.0f * x < 1.0f ? 8.0f * x : 1.0f;
-    float gA = onePole((47.0f * colour + 68.0f) * w);
-    float bw = (2950.0f * colour * colour + 510.0f) * w;
-    float gB = onePole(bw < 1.6f ? bw : 1.6f);
+    if (!colourKnown || colour != knownColour) {
+        const float w = radiansPerHz;
+        gA = onePole((47.0f * colour + 68.0f) * w);
+        float bw = (2950.0f * colour * colour + 510.0f) * w;
+        gB = onePole(bw < 1.6f ? bw : 1.6f);
+        float dw = (4110.0f * colour + 1210.0f) * w;
+        gd = onePole(dw < 1.7f ? dw : 1.7f);
+        knownColour = colour;
+        colourKnown = true;
+    }
+    if (!amountKnown || x != knownAmount) {
+        inputGain = 8.0f * x < 1.0f ? 8.0f * x : 1.0f;
+        float t = (x - 0.78f) / 0.22f;
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+        rise = t * t * (3.0f - 2.0f * t);
+        // 1/sqrt(8) normalises the Hadamard mix, so the loop gain is 0.771..0.919.
+        loopGain = (0.045f * rise + 0.103f * x + 0.771f) * 0.35355338f;
+        wetDrive = 2.04f * x + 1.14f * rise;
+        dryGain = 1.0f - 0.105f * x - 0.108f * rise;
+        knownAmount = x;
+        amountKnown = true;
+    }
+    const float in = inputGain;
 
     float up0 = shiftOctave(shifters[0], (0.88f * L + 0.12f * R) * in, gA, gB);
     float up1 = shiftOctave(shifters[1], (0.88f * R + 0.12f * L) * in, gA, gB);
@@ -154,8 +173,6 @@ void ShimmerReverb::process(float& left, float& right, float x, float colour) {
     float dL = diffuse(allpasses[4], diffuse(allpasses[2], diffuse(allpasses[0], up0)));
     float dR = diffuse(allpasses[5], diffuse(allpasses[3], diffuse(allpasses[1], up1)));
 
-    float dw = (4110.0f * colour + 1210.0f) * w;
-    float gd = onePole(dw < 1.7f ? dw : 1.7f);
     float e[8];
     for (int k = 0; k < 8; ++k) {
         FeedbackLine& l = lines[k];
@@ -163,11 +180,7 @@ void ShimmerReverb::process(float& left, float& right, float x, float colour) {
         e[k] = l.damped;
     }
 
-    float t = (x - 0.78f) / 0.22f;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    const float rise = t * t * (3.0f - 2.0f * t);
-    // 1/sqrt(8) normalises the Hadamard mix, so the loop gain is 0.771..0.919.
-    const float s = (0.045f * rise + 0.103f * x + 0.771f) * 0.35355338f;
+    const float s = loopGain;
 
     // The 8-point Hadamard mix (Sylvester order) as a fast Walsh-Hadamard transform.
     float h[8];
@@ -197,12 +210,12 @@ void ShimmerReverb::process(float& left, float& right, float x, float colour) {
 
     if (x > 0.0f) {
         // The tail ducks while the input is loud: at most by 32 %.
-        float z = (2.04f * x + 1.14f * rise) * (1.0f - 0.32f * follower / (follower + 0.005f));
+        float z = wetDrive * (1.0f - 0.32f * follower / (follower + 0.005f));
         float wL = z * 0.5f * (e[6] + e[0] - e[2] + e[5]);
         float wR = z * 0.5f * (e[7] + e[1] + e[3] - e[4]);
         wL = wL / std::sqrt(2.0f * wL * wL + 1.0f);
         wR = wR / std::sqrt(2.0f * wR * wR + 1.0f);
-        float dry = 1.0f - 0.105f * x - 0.108f * rise;
+        float dry = dryGain;
         left = L * dry + wL;
         right = R * dry + wR;
     }

@@ -53,6 +53,19 @@ public:
     float follower = 0.0f;      // input power
     std::int32_t hold = 0;      // samples the reverb still runs without input
     std::int32_t holdLength = 0; // int(11 x rate); 0 = not prepared
+
+    // What process derives from colour and from x, kept while they stay the same (they
+    // are smoothed values that settle): no division per sample for them.
+    bool colourKnown = false;
+    float knownColour = 0.0f;
+    float gA = 0.0f, gB = 0.0f, gd = 0.0f; // the one-pole coefficients of colour
+    bool amountKnown = false;
+    float knownAmount = 0.0f;
+    float inputGain = 0.0f; // min(8 x, 1)
+    float rise = 0.0f;      // the smooth step of x above 0.78
+    float loopGain = 0.0f;  // the Hadamard mix's scale
+    float wetDrive = 0.0f;  // 2.04 x + 1.14 rise
+    float dryGain = 0.0f;
 };
 
 } // namespace lake
