@@ -7,6 +7,10 @@
 #include <emmintrin.h>
 #define LAKE_DRIVE_SSE 1
 #endif
+#if LAKE_DRIVE_SSE && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define LAKE_DRIVE_AVX2 1
+#endif
 
 namespace lake {
 
@@ -76,13 +80,53 @@ void follow(float& v, float t, float k) {
 
 } // namespace
 
-float DriveStage::process(float x, const DriveCoefficients& c, const DriveShape& k) {
-    low = flush(low + (x - low) * c.c215);
-    high1 = flush(high1 + (x - high1) * c.c5350);
-    high2 = flush(high2 + (high1 - high2) * c.c5350);
+namespace {
 
-    const float b0 = low;
-    const float b1 = high2 - low;
+// The three input poles; returns the band values b0 (low) and b1 (high minus low).
+inline void driveBands(DriveStage& st, float x, const DriveCoefficients& c, float& b0, float& b1) {
+    st.low = flush(st.low + (x - st.low) * c.c215);
+    st.high1 = flush(st.high1 + (x - st.high1) * c.c5350);
+    st.high2 = flush(st.high2 + (st.high1 - st.high2) * c.c5350);
+    b0 = st.low;
+    b1 = st.high2 - st.low;
+}
+
+// History shifts by four; back at the sample rate through a 15-tap low-pass over the
+// oldest 15 values (unity gain at DC). The newest waits for the next sample. Then the
+// dry bands are mixed back in.
+inline float driveFinish(DriveStage& st, float x, F4 z, const DriveCoefficients& c, const DriveShape& k) {
+    float* history = st.history;
+    const F4 h0 = load4(history + 4);
+    const F4 h1 = load4(history + 8);
+    const F4 h2 = load4(history + 12);
+    store4(history, h0);
+    store4(history + 4, h1);
+    store4(history + 8, h2);
+    store4(history + 12, z);
+    const float y = sum4(set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f) * h0 +
+                         set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f) * h1 +
+                         set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f) * h2 +
+                         set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f) * z);
+
+    st.dc = flush(st.dc + (y - st.dc) * c.c14);
+    st.shaped = flush(st.shaped + ((y - st.dc) - st.shaped) * c.c2800);
+    st.mid2350 = flush(st.mid2350 + (x - st.mid2350) * c.c2350);
+    st.mid665 = flush(st.mid665 + (x - st.mid665) * c.c665);
+
+    const float lm = st.mid665 - st.low;
+    const float mb = st.mid2350 - st.mid665;
+    const float hb = x - st.high1;
+    float out = x + k.v * st.shaped + k.lowMix * st.low + k.lowMidMix * lm + k.highMix * hb + k.midMix * mb;
+    if (k.hard > 0.0f)
+        out += k.hardTilt * (0.76f * (x - st.mid2350) + (st.mid2350 - st.low));
+    return out;
+}
+
+} // namespace
+
+float DriveStage::process(float x, const DriveCoefficients& c, const DriveShape& k) {
+    float b0, b1;
+    driveBands(*this, x, c, b0, b1);
     // Four sub-samples, interpolated from the previous band values: the shaper runs at
     // four times the rate so that its harmonics fold back far less.
     const F4 alpha = set4(0.25f, 0.5f, 0.75f, 1.0f);
@@ -110,34 +154,78 @@ float DriveStage::process(float x, const DriveCoefficients& c, const DriveShape&
     }
     base[0] = b0;
     base[1] = b1;
-
-    // History shifts by four; back at the sample rate through a 15-tap low-pass over the
-    // oldest 15 values (unity gain at DC). The newest waits for the next sample.
-    const F4 h0 = load4(history + 4);
-    const F4 h1 = load4(history + 8);
-    const F4 h2 = load4(history + 12);
-    store4(history, h0);
-    store4(history + 4, h1);
-    store4(history + 8, h2);
-    store4(history + 12, z);
-    const float y = sum4(set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f) * h0 +
-                         set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f) * h1 +
-                         set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f) * h2 +
-                         set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f) * z);
-
-    dc = flush(dc + (y - dc) * c.c14);
-    shaped = flush(shaped + ((y - dc) - shaped) * c.c2800);
-    mid2350 = flush(mid2350 + (x - mid2350) * c.c2350);
-    mid665 = flush(mid665 + (x - mid665) * c.c665);
-
-    const float lm = mid665 - low;
-    const float mb = mid2350 - mid665;
-    const float hb = x - high1;
-    float out = x + k.v * shaped + k.lowMix * low + k.lowMidMix * lm + k.highMix * hb + k.midMix * mb;
-    if (k.hard > 0.0f)
-        out += k.hardTilt * (0.76f * (x - mid2350) + (mid2350 - low));
-    return out;
+    return driveFinish(*this, x, z, c, k);
 }
+
+#if LAKE_DRIVE_AVX2
+namespace {
+
+[[gnu::target("avx2")]] inline __m256 two(float l, float r) {
+    return _mm256_setr_m128(_mm_set1_ps(l), _mm_set1_ps(r));
+}
+[[gnu::target("avx2")]] inline __m256 all(float v) { return _mm256_set1_ps(v); }
+
+// Both channels' shapers in one pass: the left's four sub-samples in the low half of
+// each 8-lane value, the right's in the high half, every lane with the operations of
+// DriveStage::process (no fused multiply-add), so the results are the same to the bit.
+[[gnu::target("avx2")]] void driveBothAvx2(DriveStage* st, float xL, float xR, const DriveCoefficients& c,
+                                           const DriveShape& k, float& yL, float& yR) {
+    float b0L, b1L, b0R, b1R;
+    driveBands(st[0], xL, c, b0L, b1L);
+    driveBands(st[1], xR, c, b0R, b1R);
+    const __m256 alpha = _mm256_setr_ps(0.25f, 0.5f, 0.75f, 1.0f, 0.25f, 0.5f, 0.75f, 1.0f);
+    const __m256 one = all(1.0f);
+    const __m256 u0 = _mm256_add_ps(two(st[0].base[0], st[1].base[0]),
+                                    _mm256_mul_ps(alpha, two(b0L - st[0].base[0], b0R - st[1].base[0])));
+    const __m256 u1 = _mm256_add_ps(two(st[0].base[1], st[1].base[1]),
+                                    _mm256_mul_ps(alpha, two(b1L - st[0].base[1], b1R - st[1].base[1])));
+    const __m256 u = _mm256_add_ps(u0, u1);
+    const __m256 ru0 = _mm256_mul_ps(all(k.r), u0);
+    const __m256 su1 = _mm256_mul_ps(all(k.s), u1);
+    const __m256 ru = _mm256_mul_ps(all(k.k1r), u);
+    const __m256 p0 = _mm256_div_ps(u0, _mm256_sqrt_ps(_mm256_add_ps(one, _mm256_mul_ps(ru0, ru0))));
+    const __m256 p1 = _mm256_div_ps(u1, _mm256_sqrt_ps(_mm256_add_ps(one, _mm256_mul_ps(su1, su1))));
+    const __m256 p2 = _mm256_div_ps(u, _mm256_sqrt_ps(_mm256_add_ps(one, _mm256_mul_ps(ru, ru))));
+    const __m256 a1 = _mm256_add_ps(_mm256_sub_ps(p0, u0), _mm256_mul_ps(_mm256_mul_ps(all(k.k2r), p0), p0));
+    const __m256 a2 = _mm256_add_ps(_mm256_sub_ps(p1, u1), _mm256_mul_ps(_mm256_mul_ps(all(k.k3s), p1), p1));
+    const __m256 y1 = _mm256_add_ps(_mm256_mul_ps(all(0.79f), a1), _mm256_mul_ps(all(0.86f), a2));
+    const __m256 y2 = _mm256_add_ps(_mm256_sub_ps(p2, u), _mm256_mul_ps(_mm256_mul_ps(all(k.k4k1r), p2), p2));
+    __m256 z = _mm256_add_ps(y1, _mm256_mul_ps(all(k.m), _mm256_sub_ps(y2, y1)));
+    if (k.hard > 0.0f) {
+        const __m256 t = _mm256_mul_ps(all(k.hardDrive), _mm256_add_ps(_mm256_mul_ps(all(k.k5), u1), u0));
+        const __m256 tt = _mm256_div_ps(t, _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(t, t), one)));
+        z = _mm256_add_ps(z, _mm256_mul_ps(_mm256_mul_ps(all(k.hardGain), tt),
+                                           _mm256_add_ps(one, _mm256_mul_ps(all(k.k6), tt))));
+    }
+    st[0].base[0] = b0L;
+    st[0].base[1] = b1L;
+    st[1].base[0] = b0R;
+    st[1].base[1] = b1R;
+    yL = driveFinish(st[0], xL, F4{_mm256_castps256_ps128(z)}, c, k);
+    yR = driveFinish(st[1], xR, F4{_mm256_extractf128_ps(z, 1)}, c, k);
+}
+
+bool cpuHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+// Chosen once during static initialisation, never on the audio thread.
+bool gDriveAvx2 = cpuHasAvx2();
+
+} // namespace
+
+bool driveAvx2Available() { return cpuHasAvx2(); }
+bool setDriveAvx2(bool on) {
+    if (on && !cpuHasAvx2())
+        return false;
+    gDriveAvx2 = on;
+    return true;
+}
+#else
+bool driveAvx2Available() { return false; }
+bool setDriveAvx2(bool on) { return !on; }
+#endif
 
 DriveShape driveShape(float d, float colour, float a) {
     DriveShape k;
@@ -325,8 +413,16 @@ void CandleFx::drive(float& left, float& right, float amount, float colourValue)
 
     const DriveShape k = driveShape(d, cPrime, a);
 
-    const float yL = stages[0].process(left, coef, k);
-    const float yR = stages[1].process(right, coef, k);
+    float yL, yR;
+#if LAKE_DRIVE_AVX2
+    if (gDriveAvx2) {
+        driveBothAvx2(stages, left, right, coef, k, yL, yR);
+    } else
+#endif
+    {
+        yL = stages[0].process(left, coef, k);
+        yR = stages[1].process(right, coef, k);
+    }
 
     const double e2 = 0.5 * (static_cast<double>(yL) * yL + static_cast<double>(yR) * yR);
     outputPower = static_cast<float>(outputPower + (e2 - outputPower) * follow);

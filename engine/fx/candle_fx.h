@@ -58,6 +58,12 @@ struct DriveStage {
     float process(float x, const DriveCoefficients& c, const DriveShape& k);
 };
 
+// Whether the drive may run both channels in one AVX2 pass (same results to the bit), and
+// the choice, made at start-up from the processor; setDriveAvx2(true) fails without AVX2.
+// [ui thread] while no block runs
+bool driveAvx2Available();
+bool setDriveAvx2(bool on);
+
 class CandleFx {
 public:
     CandleFx() = default;

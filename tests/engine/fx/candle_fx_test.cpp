@@ -381,5 +381,45 @@ TEST_F(CandleUnit, ProcessAllocatesNothing) {
     EXPECT_EQ(scope.count(), 0u);
 }
 
+
+// The AVX2 pass over both channels must give the samples and states of the one-channel
+// path to the bit: soft and hard drive, every colour end, loud and quiet input.
+TEST(CandleDriveKernels, BothChannelsInOneAvx2PassMatchTheOneChannelPathToTheBit) {
+    if (!driveAvx2Available())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    struct Case {
+        float amount, colour, level;
+    };
+    const Case cases[] = {{0.3f, 0.0f, 0.4f}, {0.7f, 0.54f, 1.5f}, {0.72f, 1.0f, 0.02f},
+                          {0.9f, 0.25f, 0.8f}, {1.0f, 1.0f, 3.0f}};
+    const bool before = driveAvx2Available();
+    for (const Case& c : cases) {
+        auto sse = std::make_unique<CandleFx>();
+        auto avx = std::make_unique<CandleFx>();
+        sse->setSampleRate(48000.0f);
+        avx->setSampleRate(48000.0f);
+        std::mt19937 rng{5};
+        std::uniform_real_distribution<float> noise{-c.level, c.level};
+        for (int i = 0; i < 6000; ++i) {
+            const float inL = noise(rng), inR = i % 700 < 350 ? noise(rng) : 0.0f;
+            float aL = inL, aR = inR, bL = inL, bR = inR;
+            ASSERT_TRUE(setDriveAvx2(false));
+            sse->drive(aL, aR, c.amount, c.colour);
+            ASSERT_TRUE(setDriveAvx2(true));
+            avx->drive(bL, bR, c.amount, c.colour);
+            ASSERT_EQ(aL, bL) << "amount " << c.amount << " sample " << i;
+            ASSERT_EQ(aR, bR) << "amount " << c.amount << " sample " << i;
+        }
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_EQ(sse->stages[s].dc, avx->stages[s].dc);
+            EXPECT_EQ(sse->stages[s].shaped, avx->stages[s].shaped);
+            for (int h = 0; h < 16; ++h)
+                EXPECT_EQ(sse->stages[s].history[h], avx->stages[s].history[h]);
+        }
+        EXPECT_EQ(sse->gain, avx->gain);
+    }
+    setDriveAvx2(before);
+}
+
 } // namespace
 } // namespace lake
