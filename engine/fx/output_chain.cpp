@@ -101,6 +101,9 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
         reverb.skipSilence(len);
         core.restSlices += 1u;
     } else {
+        bool gainKnown = false;
+        float gainEcho = 0.0f, gainMix = 0.0f, gainX = 0.0f, gainY = 0.0f, gainBlend = 0.0f, gainLevel = 0.0f;
+        float g = 0.0f;
         for (int n = 0; n < len; ++n) {
             float xL = left[n] + tailL;
             float xR = right[n] + tailR;
@@ -143,14 +146,25 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
             const float dry = 1.0f - 0.36f * amt - 0.09f * blend;
             const float wet = 0.25f * amt + 0.086f * blend;
 
-            // Loudness compensation for a loud echo, a hot candle and the long reverb.
-            float t = smoothstep01((echo.level - 0.76f) / 0.24f) +
-                      candle.mix * (smoothstep01((candle.position.x - 0.72f) / 0.28f) +
-                                    smoothstep01(((1.0f - candle.position.y) - 0.78f) / 0.22f)) +
-                      blend;
-            float g = 2.1f * level * level;
-            if (t > 1.0f)
-                g /= 1.0f + 0.17f * (t - 1.0f);
+            // Loudness compensation for a loud echo, a hot candle and the long reverb; its
+            // inputs are smoothed and settle, so it is formed again only when one moved.
+            if (!gainKnown || echo.level != gainEcho || candle.mix != gainMix || candle.position.x != gainX ||
+                candle.position.y != gainY || blend != gainBlend || level != gainLevel) {
+                gainEcho = echo.level;
+                gainMix = candle.mix;
+                gainX = candle.position.x;
+                gainY = candle.position.y;
+                gainBlend = blend;
+                gainLevel = level;
+                gainKnown = true;
+                float t = smoothstep01((echo.level - 0.76f) / 0.24f) +
+                          candle.mix * (smoothstep01((candle.position.x - 0.72f) / 0.28f) +
+                                        smoothstep01(((1.0f - candle.position.y) - 0.78f) / 0.22f)) +
+                          blend;
+                g = 2.1f * level * level;
+                if (t > 1.0f)
+                    g /= 1.0f + 0.17f * (t - 1.0f);
+            }
 
             const float outL = softClip(g * (dry * xL + wet * tapL));
             const float outR = softClip(g * (dry * xR + wet * tapR));
