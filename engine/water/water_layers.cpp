@@ -327,7 +327,43 @@ void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float
         }
 #endif
 
-        // The filters, sample by sample.
+        // The filters, sample by sample. The two of MIST and of LAGOON run side by side in
+        // the low two lanes of one vector, each lane with the operations of Svf::process.
+#ifdef LAKE_WATER_SSE2
+        if constexpr (I == 2 || I == 5) {
+            Svf& f1 = l.filter1;
+            Svf& f2 = l.filter2;
+            const __m128 a1 = _mm_setr_ps(f1.a1, f2.a1, 0.0f, 0.0f);
+            const __m128 a2 = _mm_setr_ps(f1.a2, f2.a2, 0.0f, 0.0f);
+            const __m128 a3 = _mm_setr_ps(f1.a3, f2.a3, 0.0f, 0.0f);
+            const __m128 two = set4(2.0f);
+            __m128 ic1 = _mm_setr_ps(f1.ic1, f2.ic1, 0.0f, 0.0f);
+            __m128 ic2 = _mm_setr_ps(f1.ic2, f2.ic2, 0.0f, 0.0f);
+            for (int k = 0; k < n; ++k) {
+                const __m128 x = I == 2 ? _mm_unpacklo_ps(_mm_load_ss(u + k), _mm_load_ss(v + k))
+                                        : _mm_load1_ps(u + k);
+                const __m128 d = _mm_sub_ps(x, ic2);
+                const __m128 bp = _mm_add_ps(_mm_mul_ps(a1, ic1), _mm_mul_ps(a2, d));
+                const __m128 lp = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(a2, ic1)), _mm_mul_ps(a3, d));
+                ic1 = _mm_sub_ps(_mm_mul_ps(two, bp), ic1);
+                ic2 = _mm_sub_ps(_mm_mul_ps(two, lp), ic2);
+                if constexpr (I == 2) {
+                    _mm_store_ss(u + k, lp);
+                    _mm_store_ss(v + k, _mm_shuffle_ps(lp, lp, 1));
+                } else {
+                    _mm_store_ss(v + k, bp);
+                    _mm_store_ss(w + k, _mm_shuffle_ps(bp, bp, 1));
+                }
+            }
+            alignas(16) float s1[4], s2[4];
+            _mm_store_ps(s1, ic1);
+            _mm_store_ps(s2, ic2);
+            f1.ic1 = s1[0];
+            f2.ic1 = s1[1];
+            f1.ic2 = s2[0];
+            f2.ic2 = s2[1];
+        } else
+#endif
         if constexpr (I == 1 || I == 4) {
             for (int k = 0; k < n; ++k)
                 u[k] = l.filter1.process(u[k], false);
