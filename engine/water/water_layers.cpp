@@ -272,12 +272,18 @@ void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float
             pa[k] = pb[k] = pc[k] = gains[k] = 0.0f;
 
 #ifdef LAKE_WATER_SSE2
-        // Table reads: u (and v) the filter inputs, w the finished sample of ICE.
+        // Table reads: u (and v) the filter inputs, w the finished sample of ICE. DEEP SEA
+        // and SURF, with one filter each, filter each group of four right after reading it:
+        // the reads of the next group then run while the filter waits on its own results.
         for (int k = 0; k < n; k += 4) {
             const __m128 a = load4(pa + k);
-            if constexpr (I == 1) {
+            if constexpr (I == 1 || I == 4) {
                 _mm_store_ps(u + k, read4(l.cursor, a));
-                _mm_store_ps(v + k, sin4(tables, load4(pb + k)));
+                if constexpr (I == 1)
+                    _mm_store_ps(v + k, sin4(tables, load4(pb + k)));
+                const int end = n - k < 4 ? n : k + 4;
+                for (int j = k; j < end; ++j)
+                    u[j] = l.filter1.process(u[j], false);
             } else if constexpr (I == 2) {
                 const __m128 tA = read4(l.cursor, a);
                 const __m128 tB = read4(l.cursor, load4(pb + k));
@@ -292,8 +298,6 @@ void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float
                 m = _mm_sub_ps(m, whole);
                 _mm_store_ps(w + k, _mm_add_ps(_mm_mul_ps(set4(0.84f), read4(l.cursor, m)),
                                                _mm_mul_ps(set4(0.28f), sin4(tables, a))));
-            } else if constexpr (I == 4) {
-                _mm_store_ps(u + k, read4(l.cursor, a));
             } else {
                 const __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(set4(0.8f), read4(l.cursor, a)),
                                                        _mm_mul_ps(set4(0.42f), read4(l.cursor, load4(pb + k)))),
@@ -362,6 +366,8 @@ void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float
             f2.ic1 = s1[1];
             f1.ic2 = s2[0];
             f2.ic2 = s2[1];
+        } else if constexpr (I == 1 || I == 4) {
+            // Filtered with the reads above.
         } else
 #endif
         if constexpr (I == 1 || I == 4) {
