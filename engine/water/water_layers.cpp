@@ -275,15 +275,29 @@ void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float
         // Table reads: u (and v) the filter inputs, w the finished sample of ICE. DEEP SEA
         // and SURF, with one filter each, filter each group of four right after reading it:
         // the reads of the next group then run while the filter waits on its own results.
+        [[maybe_unused]] const __m128 fa1 = _mm_set_ss(l.filter1.a1);
+        [[maybe_unused]] const __m128 fa2 = _mm_set_ss(l.filter1.a2);
+        [[maybe_unused]] const __m128 fa3 = _mm_set_ss(l.filter1.a3);
+        [[maybe_unused]] const __m128 fTwo = _mm_set_ss(2.0f);
+        [[maybe_unused]] __m128 ic1 = _mm_set_ss(l.filter1.ic1);
+        [[maybe_unused]] __m128 ic2 = _mm_set_ss(l.filter1.ic2);
         for (int k = 0; k < n; k += 4) {
             const __m128 a = load4(pa + k);
             if constexpr (I == 1 || I == 4) {
                 _mm_store_ps(u + k, read4(l.cursor, a));
                 if constexpr (I == 1)
                     _mm_store_ps(v + k, sin4(tables, load4(pb + k)));
+                // Svf::process in scalar lanes, kept apart from any shuffle that would
+                // lengthen the filter's chain from one sample to the next.
                 const int end = n - k < 4 ? n : k + 4;
-                for (int j = k; j < end; ++j)
-                    u[j] = l.filter1.process(u[j], false);
+                for (int j = k; j < end; ++j) {
+                    const __m128 d = _mm_sub_ss(_mm_load_ss(u + j), ic2);
+                    const __m128 bp = _mm_add_ss(_mm_mul_ss(fa1, ic1), _mm_mul_ss(fa2, d));
+                    const __m128 lp = _mm_add_ss(_mm_add_ss(ic2, _mm_mul_ss(fa2, ic1)), _mm_mul_ss(fa3, d));
+                    ic1 = _mm_sub_ss(_mm_mul_ss(fTwo, bp), ic1);
+                    ic2 = _mm_sub_ss(_mm_mul_ss(fTwo, lp), ic2);
+                    _mm_store_ss(u + j, lp);
+                }
             } else if constexpr (I == 2) {
                 const __m128 tA = read4(l.cursor, a);
                 const __m128 tB = read4(l.cursor, load4(pb + k));
@@ -368,6 +382,8 @@ void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float
             f2.ic2 = s2[1];
         } else if constexpr (I == 1 || I == 4) {
             // Filtered with the reads above.
+            l.filter1.ic1 = _mm_cvtss_f32(ic1);
+            l.filter1.ic2 = _mm_cvtss_f32(ic2);
         } else
 #endif
         if constexpr (I == 1 || I == 4) {
