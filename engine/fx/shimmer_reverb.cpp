@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LAKE_SHIMMER_SSE 1
+#endif
+
 namespace lake {
 
 namespace {
@@ -10,6 +15,14 @@ namespace {
 constexpr float kFlush = 1e-19f; // recursive states below this become 0: no subnormal tail
 
 float flush(float x) { return std::fabs(x) < kFlush ? 0.0f : x; }
+
+#if LAKE_SHIMMER_SSE
+// flush on four lanes: |x| below kFlush becomes +0, anything else (NaN too) stays.
+inline __m128 flush4(__m128 x) {
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+    return _mm_andnot_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(kFlush)), x);
+}
+#endif
 
 // A one-pole coefficient for w = 2 pi f / rate without expf: w / (1 + w/2 + w^2/12)
 // follows 1 - exp(-w) within 0.6 % up to w = 1.7, the largest used.
@@ -78,8 +91,9 @@ void ShimmerReverb::clear() {
     for (FeedbackLine& l : lines) {
         zero(l.buffer);
         l.position = 0;
-        l.damped = 0.0f;
     }
+    for (float& d : damped)
+        d = 0.0f;
     for (Allpass& a : allpasses) {
         zero(a.buffer);
         a.position = 0;
@@ -173,12 +187,24 @@ void ShimmerReverb::process(float& left, float& right, float x, float colour) {
     float dL = diffuse(allpasses[4], diffuse(allpasses[2], diffuse(allpasses[0], up0)));
     float dR = diffuse(allpasses[5], diffuse(allpasses[3], diffuse(allpasses[1], up1)));
 
-    float e[8];
+    alignas(16) float e[8];
+#if LAKE_SHIMMER_SSE
+    // The eight lines four at a time, each lane with the scalar operations: the reads, the
+    // damping, the Hadamard mix (the butterflies of the scalar transform, lane by lane)
+    // and the flushed write-back values.
+    const __m128 gdv = _mm_set1_ps(gd);
+    const __m128 d0 = flush4(_mm_add_ps(_mm_load_ps(damped), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines[0].buffer[static_cast<std::size_t>(lines[0].position)], lines[1].buffer[static_cast<std::size_t>(lines[1].position)], lines[2].buffer[static_cast<std::size_t>(lines[2].position)], lines[3].buffer[static_cast<std::size_t>(lines[3].position)]), _mm_load_ps(damped)), gdv)));
+    const __m128 d1 = flush4(_mm_add_ps(_mm_load_ps(damped + 4), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines[4].buffer[static_cast<std::size_t>(lines[4].position)], lines[5].buffer[static_cast<std::size_t>(lines[5].position)], lines[6].buffer[static_cast<std::size_t>(lines[6].position)], lines[7].buffer[static_cast<std::size_t>(lines[7].position)]), _mm_load_ps(damped + 4)), gdv)));
+    _mm_store_ps(damped, d0);
+    _mm_store_ps(damped + 4, d1);
+    _mm_store_ps(e, d0);
+    _mm_store_ps(e + 4, d1);
+#else
     for (int k = 0; k < 8; ++k) {
-        FeedbackLine& l = lines[k];
-        l.damped = flush(l.damped + (l.buffer[static_cast<std::size_t>(l.position)] - l.damped) * gd);
-        e[k] = l.damped;
+        damped[k] = flush(damped[k] + (lines[k].buffer[static_cast<std::size_t>(lines[k].position)] - damped[k]) * gd);
+        e[k] = damped[k];
     }
+#endif
 
     const float s = loopGain;
 

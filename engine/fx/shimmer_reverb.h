@@ -21,7 +21,6 @@ struct PitchShifter {
 struct FeedbackLine {
     std::vector<float> buffer;
     std::int32_t position = 0;
-    float damped = 0.0f;       // low-passed read value
 };
 
 struct Allpass {
@@ -47,6 +46,7 @@ public:
     PitchShifter shifters[2];
     FeedbackLine lines[8];
     Allpass allpasses[6];
+    alignas(16) float damped[8] = {}; // low-passed read value of each line
     float radiansPerHz = 0.0f;  // 2 pi / rate
     float riseCoef = 0.0f;      // 1 - exp(-1 / (0.009 rate))
     float fallCoef = 0.0f;      // 1 - exp(-1 / (0.23 rate))

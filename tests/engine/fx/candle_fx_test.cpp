@@ -23,8 +23,8 @@ int subnormalStates(const CandleFx& c) {
             n += subnormal(h);
     }
     n += subnormal(c.shimmer.follower);
-    for (const FeedbackLine& l : c.shimmer.lines)
-        n += subnormal(l.damped);
+    for (float d : c.shimmer.damped)
+        n += subnormal(d);
     return n;
 }
 
@@ -353,7 +353,7 @@ TEST_F(CandleUnit, ResetTakesTheParametersAtOnce) {
     EXPECT_EQ(fx->drainLeft, 0);
     EXPECT_EQ(fx->inputPower, 0.0f);
     EXPECT_EQ(fx->shimmer.hold, 0);
-    EXPECT_EQ(fx->shimmer.lines[0].damped, 0.0f);
+    EXPECT_EQ(fx->shimmer.damped[0], 0.0f);
     EXPECT_EQ(fx->meter, 0.0f);
     p[ParamId::FxBypass] = 1.0f;
     fx->reset(p);

@@ -117,7 +117,7 @@ TEST(ShimmerReverb, TheTailRunsForTheHoldTimeThenLeavesExactZeros) {
         r->process(l, rr, 1.0f, 0.9f);
         if (l != 0.0f || rr != 0.0f)
             lastNonZero = i;
-        subnormals += subnormal(l) + subnormal(rr) + subnormal(r->follower) + subnormal(r->lines[3].damped) +
+        subnormals += subnormal(l) + subnormal(rr) + subnormal(r->follower) + subnormal(r->damped[3]) +
                       subnormal(r->shifters[0].filters[1]);
     }
     // The tail sounds (about -120 dB at the end) for exactly the 11 s hold after the last
@@ -149,8 +149,9 @@ TEST(ShimmerReverb, ClearZeroesEverythingButTheWindows) {
     for (const FeedbackLine& l : r->lines) {
         for (float v : l.buffer)
             ASSERT_EQ(v, 0.0f);
-        EXPECT_EQ(l.damped, 0.0f);
     }
+    for (float d : r->damped)
+        EXPECT_EQ(d, 0.0f);
     EXPECT_EQ(r->allpasses[2].position, 0);
     EXPECT_EQ(r->hold, 0);
     EXPECT_EQ(r->follower, 0.0f);
