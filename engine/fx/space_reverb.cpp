@@ -3,12 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LAKE_SPACE_SSE 1
+#endif
+
 namespace lake {
 
 namespace {
 // Recursive states and line contents below this are stored as exact zeros, so a decayed
 // tail never turns into denormal arithmetic.
 inline float flush(float v) { return std::fabs(v) < 1e-19f ? 0.0f : v; }
+
+#if LAKE_SPACE_SSE
+// flush on four lanes: |v| below 1e-19 becomes +0, anything else (NaN too) stays.
+inline __m128 flush4(__m128 v) {
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+    return _mm_andnot_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e-19f)), v);
+}
+#endif
 
 constexpr float kAllpassGain = 0.61f;
 
@@ -48,8 +61,9 @@ void SpaceReverb::reset() {
     for (FeedbackLine& l : lines) {
         std::fill(l.buffer.begin(), l.buffer.end(), 0.0f);
         l.position = 0;
-        l.state = 0.0f;
     }
+    for (float& st : states)
+        st = 0.0f;
     for (AllpassLine& a : allpasses) {
         std::fill(a.buffer.begin(), a.buffer.end(), 0.0f);
         a.position = 0;
@@ -103,20 +117,54 @@ void SpaceReverb::process(float inLeft, float inRight, float amount, float blend
 
     // At most 0.64 + 0.28 + 0.032 = 0.952 with the orthogonal mix: the network always decays.
     float g = 0.64f + 0.28f * amount + 0.032f * blend;
-    float st[kLines];
-    float sum = 0.0f;
-    for (int k = 0; k < kLines; ++k) {
-        FeedbackLine& l = lines[k];
-        float s = flush(l.state + damping * (l.buffer[static_cast<std::size_t>(l.position)] - l.state));
-        l.state = s;
-        st[k] = s;
-        sum += s;
-    }
-    float h = -0.25f * sum;
+    alignas(16) float st[kLines];
     const float inj[kLines] = {dR, dL, -dR, -dL, dR, dL, -dR, -dL};
     // With zero input, allpass outputs and states, the allpasses wrote zeros too.
     bool zero = inL == 0.0f && inR == 0.0f && eL == 0.0f && eR == 0.0f && dL == 0.0f && dR == 0.0f &&
                 tiltLeft == 0.0f && tiltRight == 0.0f;
+#if LAKE_SPACE_SSE
+    // The lines four at a time, each lane with the scalar operations; the sum stays in
+    // line order.
+    const auto at = [this](int k) { return lines[k].buffer[static_cast<std::size_t>(lines[k].position)]; };
+    const __m128 damp = _mm_set1_ps(damping);
+    const __m128 s0 = _mm_load_ps(states);
+    const __m128 s1 = _mm_load_ps(states + 4);
+    const __m128 n0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(_mm_setr_ps(at(0), at(1), at(2), at(3)), s0))));
+    const __m128 n1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(_mm_setr_ps(at(4), at(5), at(6), at(7)), s1))));
+    _mm_store_ps(states, n0);
+    _mm_store_ps(states + 4, n1);
+    _mm_store_ps(st, n0);
+    _mm_store_ps(st + 4, n1);
+    float sum = 0.0f;
+    for (int k = 0; k < kLines; ++k)
+        sum += st[k];
+    const __m128 h = _mm_set1_ps(-0.25f * sum);
+    const __m128 gv = _mm_set1_ps(g);
+    const __m128 w0 = flush4(_mm_add_ps(_mm_mul_ps(_mm_add_ps(n0, h), gv), _mm_loadu_ps(inj)));
+    const __m128 w1 = flush4(_mm_add_ps(_mm_mul_ps(_mm_add_ps(n1, h), gv), _mm_loadu_ps(inj + 4)));
+    const __m128 none = _mm_setzero_ps();
+    const __m128 allZero = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(w0, none), _mm_cmpeq_ps(n0, none)),
+                                      _mm_and_ps(_mm_cmpeq_ps(w1, none), _mm_cmpeq_ps(n1, none)));
+    zero = zero && _mm_movemask_ps(allZero) == 0xf;
+    alignas(16) float w[kLines];
+    _mm_store_ps(w, w0);
+    _mm_store_ps(w + 4, w1);
+    for (int k = 0; k < kLines; ++k) {
+        FeedbackLine& l = lines[k];
+        l.buffer[static_cast<std::size_t>(l.position)] = w[k];
+        if (++l.position == static_cast<std::int32_t>(l.buffer.size()))
+            l.position = 0;
+    }
+#else
+    float sum = 0.0f;
+    for (int k = 0; k < kLines; ++k) {
+        FeedbackLine& l = lines[k];
+        float s = flush(states[k] + damping * (l.buffer[static_cast<std::size_t>(l.position)] - states[k]));
+        states[k] = s;
+        st[k] = s;
+        sum += s;
+    }
+    float h = -0.25f * sum;
     for (int k = 0; k < kLines; ++k) {
         FeedbackLine& l = lines[k];
         const float w = flush((st[k] + h) * g + inj[k]);
@@ -125,6 +173,7 @@ void SpaceReverb::process(float inLeft, float inRight, float amount, float blend
         if (++l.position == static_cast<std::int32_t>(l.buffer.size()))
             l.position = 0;
     }
+#endif
     silentRun = zero ? (silentRun < restLength ? silentRun + 1 : restLength) : 0;
     tapLeft = st[0] - st[2] + st[5] - st[7];
     tapRight = st[1] - st[3] + st[4] - st[6];

@@ -15,7 +15,6 @@ public:
     struct FeedbackLine {
         std::vector<float> buffer;
         std::int32_t position = 0;
-        float state = 0.0f; // low-passed read value
     };
     struct AllpassLine {
         std::vector<float> buffer;
@@ -41,6 +40,7 @@ public:
 
     FeedbackLine lines[kLines];
     AllpassLine allpasses[kAllpasses]; // 4.7, 6.1, 10.9 and 8.3 ms
+    alignas(16) float states[kLines] = {}; // low-passed read value of each line
     float damping = 0.0f;              // 6200 Hz one-pole
     float tilt = 0.0f;                 // 210 Hz one-pole
     float tiltLeft = 0.0f;

@@ -77,8 +77,9 @@ long samplesToSilence(float amount, float blend) {
         if (n % 4096 != 0 || tl != 0.0f || tr != 0.0f)
             continue;
         bool silent = r.tiltLeft == 0.0f && r.tiltRight == 0.0f;
+        for (float st : r.states)
+            silent = silent && st == 0.0f;
         for (const auto& l : r.lines) {
-            silent = silent && l.state == 0.0f;
             for (float v : l.buffer)
                 silent = silent && v == 0.0f;
         }
@@ -111,10 +112,10 @@ TEST(SpaceReverb, ResetSilencesAndKeepsTheLengths) {
     r.process(0.0f, 0.0f, 0.8f, 0.2f, tl, tr);
     EXPECT_EQ(tl, 0.0f);
     EXPECT_EQ(tr, 0.0f);
-    for (const auto& l : r.lines) {
+    for (const auto& l : r.lines)
         EXPECT_EQ(l.position, 1);
-        EXPECT_EQ(l.state, 0.0f);
-    }
+    for (float st : r.states)
+        EXPECT_EQ(st, 0.0f);
 }
 
 TEST(SpaceReverb, FeedbackFollowsAmountAndBlend) {
