@@ -3,6 +3,11 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LAKE_ECHO_SSE 1
+#endif
+
 namespace lake {
 
 namespace {
@@ -210,13 +215,22 @@ void Echo::process(float& left, float& right) {
 
     // Feedback band 65..4750 Hz, soft-clipped so the loop stays bounded at any level.
     float in[2] = {e.left, e.right};
-    float shaped[2];
+    float band[2];
     for (int c = 0; c < 2; ++c) {
         lowpass[c] = flush(lowpass[c] + (in[c] - lowpass[c]) * lowpassCoef);
         highpass[c] = flush(highpass[c] + (lowpass[c] - highpass[c]) * highpassCoef);
-        float band = lowpass[c] - highpass[c];
-        shaped[c] = band / std::sqrt(0.85f * band * band + 1.0f);
+        band[c] = lowpass[c] - highpass[c];
     }
+    alignas(16) float shaped[4];
+#if LAKE_ECHO_SSE
+    // Both channels' square roots and divisions in one instruction each, lane by lane.
+    const __m128 b = _mm_setr_ps(band[0], band[1], 0.0f, 0.0f);
+    _mm_store_ps(shaped, _mm_div_ps(b, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.85f), b), b),
+                                                             _mm_set1_ps(1.0f)))));
+#else
+    for (int c = 0; c < 2; ++c)
+        shaped[c] = band[c] / std::sqrt(0.85f * band[c] * band[c] + 1.0f);
+#endif
 
     // Ping-pong: the input enters the left half only, each channel's echo returns into
     // the other.
@@ -231,7 +245,13 @@ void Echo::process(float& left, float& right) {
     else
         silentRun = 0;
 
-    float gain = 0.93f * level + 0.37f * smoothstep01((level - 0.76f) / 0.24f);
+    // The level settles: its gain is formed again only when it moved.
+    if (!gainKnown || level != gainLevel) {
+        gainLevel = level;
+        gainValue = 0.93f * level + 0.37f * smoothstep01((level - 0.76f) / 0.24f);
+        gainKnown = true;
+    }
+    const float gain = gainValue;
     left += gain * ((1.0f - pan) * shaped[0] + (1.0f + pan) * shaped[1]);
     right += gain * ((1.0f + pan) * shaped[0] + (1.0f - pan) * shaped[1]);
 

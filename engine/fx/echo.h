@@ -82,6 +82,9 @@ public:
     float pan = 0.0f;
     float meters[2] = {0.0f, 0.0f};     // wet peaks, decaying 9 per second
     float bouncePeak[2] = {0.0f, 0.0f}; // largest wet peak since the water tick cleared it
+    bool gainKnown = false;             // gainValue belongs to gainLevel
+    float gainLevel = 0.0f;
+    float gainValue = 0.0f;             // the wet gain of that level
     float meterDecay = 0.0f;     // exp(-9 / rate)
     float levelTarget = 0.0f;
     float feedbackTarget = 0.0f;
