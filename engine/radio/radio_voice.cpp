@@ -5,8 +5,9 @@
 
 #include "engine/radio/tape.h"
 
+#include "engine/sse_table_reads.h"
+
 #if defined(__SSE2__)
-#include <emmintrin.h>
 #define LAKE_RADIO_SSE2 1
 #endif
 
@@ -107,29 +108,9 @@ inline float fracAny(float x) {
 }
 
 #ifdef LAKE_RADIO_SSE2
-// The neighbours p[0], p[1] at four places, each pair in one load, as the vectors of first
-// and second values.
-inline void pairs4(const float* p0, const float* p1, const float* p2, const float* p3, __m128& first,
-                   __m128& second) {
-    const __m128 q0 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)));
-    const __m128 q1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
-    const __m128 q2 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)));
-    const __m128 q3 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
-    const __m128 u01 = _mm_unpacklo_ps(q0, q1); // p0[0] p1[0] p0[1] p1[1]
-    const __m128 u23 = _mm_unpacklo_ps(q2, q3);
-    first = _mm_movelh_ps(u01, u23);
-    second = _mm_movehl_ps(u23, u01);
-}
-
 // The cycle-table position of x in 0..1, four lanes: the whole part, clamped as in
 // readCycle, and the index.
-inline __m128 cycleIndex4(__m128 x, __m128& fx, std::int32_t* at) {
-    fx = _mm_mul_ps(_mm_set1_ps(static_cast<float>(kTapeTableSize)), x);
-    const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(fx)),
-                                    _mm_set1_ps(static_cast<float>(kTapeTableSize - 1)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(whole));
-    return whole;
-}
+inline __m128 cycleIndex4(__m128 x, __m128& fx, std::int32_t* at) { return tableWhole4(x, kTapeTableSize, fx, at); }
 
 // readCycle in four lanes.
 inline __m128 readCycle4(const float* table, __m128 x) {
@@ -157,22 +138,12 @@ inline void readCycle4Pair(const float* t0, const float* t1, __m128 x, __m128& r
 // readView at four positions of one array; outside it a lane reads the first pair and is
 // masked to 0.
 inline __m128 readView4(const SampleView& v, const double* p) {
-    const __m128d zero = _mm_setzero_pd();
     const __m128d scale = _mm_set1_pd(v.scale);
     const __m128d limit = _mm_set1_pd(v.limit);
-    __m128d s01 = _mm_mul_pd(_mm_load_pd(p), scale);
-    __m128d s23 = _mm_mul_pd(_mm_load_pd(p + 2), scale);
-    const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, limit));
-    const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, limit));
-    s01 = _mm_and_pd(s01, in01);
-    s23 = _mm_and_pd(s23, in23);
-    const __m128i i01 = _mm_cvttpd_epi32(s01);
-    const __m128i i23 = _mm_cvttpd_epi32(s23);
-    const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
-                                      _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
-    const __m128 in = _mm_shuffle_ps(_mm_castpd_ps(in01), _mm_castpd_ps(in23), _MM_SHUFFLE(2, 0, 2, 0));
+    __m128 frac, in;
     alignas(16) std::int32_t at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
+    sampleReads4(_mm_mul_pd(_mm_load_pd(p), scale), _mm_mul_pd(_mm_load_pd(p + 2), scale), limit, limit, frac, in,
+                 at);
     const float* a = v.a;
     __m128 lo, hi;
     pairs4(a + at[0], a + at[1], a + at[2], a + at[3], lo, hi);
@@ -183,26 +154,16 @@ inline __m128 readView4(const SampleView& v, const double* p) {
 // lane by lane (so the values are the same to the bit); the two sums are taken in grain
 // order as there.
 inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& gm, float& gs) {
-    const __m128d zero = _mm_setzero_pd();
     const __m128d p01 = _mm_loadh_pd(_mm_load_sd(&g[0].pos), &g[1].pos);
     const __m128d p23 = _mm_loadh_pd(_mm_load_sd(&g[2].pos), &g[3].pos);
     const __m128 phase = _mm_setr_ps(g[0].phase, g[1].phase, g[2].phase, g[3].phase);
 
     // Sample reads: positions scaled to the grain's array; outside it the lane reads the
     // array's first pair and is masked to 0.
-    __m128d s01 = _mm_mul_pd(p01, _mm_loadu_pd(l.scale));
-    __m128d s23 = _mm_mul_pd(p23, _mm_loadu_pd(l.scale + 2));
-    const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, _mm_loadu_pd(l.limit)));
-    const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, _mm_loadu_pd(l.limit + 2)));
-    s01 = _mm_and_pd(s01, in01);
-    s23 = _mm_and_pd(s23, in23);
-    const __m128i i01 = _mm_cvttpd_epi32(s01);
-    const __m128i i23 = _mm_cvttpd_epi32(s23);
-    const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
-                                      _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
-    const __m128 in = _mm_shuffle_ps(_mm_castpd_ps(in01), _mm_castpd_ps(in23), _MM_SHUFFLE(2, 0, 2, 0));
+    __m128 frac, in;
     alignas(16) std::int32_t at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
+    sampleReads4(_mm_mul_pd(p01, _mm_loadu_pd(l.scale)), _mm_mul_pd(p23, _mm_loadu_pd(l.scale + 2)),
+                 _mm_loadu_pd(l.limit), _mm_loadu_pd(l.limit + 2), frac, in, at);
     const float* a0 = l.base[0] + at[0];
     const float* a1 = l.base[1] + at[1];
     const float* a2 = l.base[2] + at[2];
@@ -216,11 +177,9 @@ inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& 
     const __m128 one = _mm_set1_ps(1.0f);
     __m128 x = _mm_add_ps(phase, _mm_set1_ps(0.25f));
     x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
-    const __m128 fx = _mm_mul_ps(_mm_set1_ps(static_cast<float>(kTapeTableSize)), x);
-    const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(fx)),
-                                    _mm_set1_ps(static_cast<float>(kTapeTableSize - 1)));
+    __m128 fx;
     alignas(16) std::int32_t w[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(w), _mm_cvttps_epi32(whole));
+    const __m128 whole = cycleIndex4(x, fx, w);
     __m128 c0, c1;
     pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
     const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
@@ -639,11 +598,8 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
         alignas(16) float wm[4 * kRun];
         alignas(16) float ws[4 * kRun];
         const float* sine = t.sineTable;
-        const __m128d zero = _mm_setzero_pd();
         const __m128 one = _mm_set1_ps(1.0f);
         const __m128 quarter = _mm_set1_ps(0.25f);
-        const __m128 size = _mm_set1_ps(static_cast<float>(kTapeTableSize));
-        const __m128 last = _mm_set1_ps(static_cast<float>(kTapeTableSize - 1));
         const __m128 half = _mm_set1_ps(0.5f);
         __m128d p01, p23, rate01, rate23, scale01, scale23, limit01, limit23;
         __m128 phase, phaseInc, gains, pans;
@@ -689,30 +645,18 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
                 load();
             }
             // As grainStep4: the reads masked to 0 outside each grain's array.
-            __m128d s01 = _mm_mul_pd(p01, scale01);
-            __m128d s23 = _mm_mul_pd(p23, scale23);
-            const __m128d in01 = _mm_and_pd(_mm_cmpge_pd(s01, zero), _mm_cmplt_pd(s01, limit01));
-            const __m128d in23 = _mm_and_pd(_mm_cmpge_pd(s23, zero), _mm_cmplt_pd(s23, limit23));
-            s01 = _mm_and_pd(s01, in01);
-            s23 = _mm_and_pd(s23, in23);
-            const __m128i i01 = _mm_cvttpd_epi32(s01);
-            const __m128i i23 = _mm_cvttpd_epi32(s23);
-            const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(s01, _mm_cvtepi32_pd(i01))),
-                                              _mm_cvtpd_ps(_mm_sub_pd(s23, _mm_cvtepi32_pd(i23))));
-            const __m128 in =
-                _mm_shuffle_ps(_mm_castpd_ps(in01), _mm_castpd_ps(in23), _MM_SHUFFLE(2, 0, 2, 0));
+            __m128 frac, in;
             alignas(16) std::int32_t at[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(i01, i23));
+            sampleReads4(_mm_mul_pd(p01, scale01), _mm_mul_pd(p23, scale23), limit01, limit23, frac, in, at);
             __m128 lo, hi;
             pairs4(b0 + at[0], b1 + at[1], b2 + at[2], b3 + at[3], lo, hi);
             const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in), gains);
 
             __m128 x = _mm_add_ps(phase, quarter);
             x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
-            const __m128 fx = _mm_mul_ps(size, x);
-            const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(fx)), last);
+            __m128 fx;
             alignas(16) std::int32_t w[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(w), _mm_cvttps_epi32(whole));
+            const __m128 whole = cycleIndex4(x, fx, w);
             __m128 c0, c1;
             pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
             const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/sse_table_reads.h"
+
 #if defined(__SSE2__)
-#include <emmintrin.h>
 #define LAKE_WATER_SSE2 1
 #endif
 
@@ -176,28 +177,10 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
 namespace {
 
 #ifdef LAKE_WATER_SSE2
-// The neighbours p[0], p[1] at four places, each pair in one load, as the vectors of first
-// and second values.
-inline void pairs4(const float* p0, const float* p1, const float* p2, const float* p3, __m128& first,
-                   __m128& second) {
-    const __m128 q0 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)));
-    const __m128 q1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
-    const __m128 q2 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)));
-    const __m128 q3 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
-    const __m128 u01 = _mm_unpacklo_ps(q0, q1); // p0[0] p1[0] p0[1] p1[1]
-    const __m128 u23 = _mm_unpacklo_ps(q2, q3);
-    first = _mm_movelh_ps(u01, u23);
-    second = _mm_movehl_ps(u23, u01);
-}
-
 // The reads of TableCursor::read and WaterTables::sinAt at four phases, with their
 // operations lane by lane.
 inline __m128 tableWhole4(__m128 phase, __m128& x, std::int32_t* at) {
-    x = _mm_mul_ps(phase, _mm_set1_ps(static_cast<float>(kWaterTableSize)));
-    const __m128 whole = _mm_min_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(x)),
-                                    _mm_set1_ps(static_cast<float>(kWaterTableSize - 1)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(whole));
-    return whole;
+    return lake::tableWhole4(phase, kWaterTableSize, x, at);
 }
 
 inline __m128 lerp4(const float* t, const std::int32_t* i, __m128 f) {
