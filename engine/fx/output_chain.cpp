@@ -9,13 +9,17 @@ namespace lake {
 
 namespace {
 
-// A smoother's step as the loop below takes it (with its snap to the target) leaves the
-// value where it is: a settled smoother, even one stuck a rounding step short of its target.
+// One step of a smoother towards its target, snapping to it when closer than snap (settled
+// smoothers would otherwise creep into denormal numbers).
+inline float smootherStep(float x, float target, float coef, float snap) {
+    x += coef * (target - x);
+    return std::fabs(x - target) < snap ? target : x;
+}
+
+// The step leaves the value where it is: a settled smoother, even one stuck a rounding step
+// short of its target.
 inline bool smootherStill(float x, float target, float coef, float snap) {
-    float next = x + coef * (target - x);
-    if (std::fabs(next - target) < snap)
-        next = target;
-    return next == x;
+    return smootherStep(x, target, coef, snap) == x;
 }
 
 } // namespace
@@ -76,18 +80,10 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
         if (!settled) {
             // The same steps as in the loop below.
             for (int n = 0; n < len; ++n) {
-                space += c140 * (spaceTarget - space);
-                level += c140 * (levelTarget - level);
-                if (std::fabs(space - spaceTarget) < 1e-12f)
-                    space = spaceTarget;
-                if (std::fabs(level - levelTarget) < 1e-12f)
-                    level = levelTarget;
-                eg += c82 * (expression - eg);
-                if (std::fabs(eg - expression) < 2e-6f)
-                    eg = expression;
-                blend += c140 * (blendTarget - blend);
-                if (std::fabs(blend - blendTarget) < 1e-5f)
-                    blend = blendTarget;
+                space = smootherStep(space, spaceTarget, c140, 1e-12f);
+                level = smootherStep(level, levelTarget, c140, 1e-12f);
+                eg = smootherStep(eg, expression, c82, 2e-6f);
+                blend = smootherStep(blend, blendTarget, c140, 1e-5f);
                 meterL = std::fmax(0.0f, meterL * meterCoef);
                 meterR = std::fmax(0.0f, meterR * meterCoef);
                 if (meterL < 1e-19f)
@@ -114,16 +110,9 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
             if (std::fabs(tailR) < 1e-15f)
                 tailR = 0.0f;
 
-            space += c140 * (spaceTarget - space);
-            level += c140 * (levelTarget - level);
-            // Settled smoothers and idle meters would otherwise creep into denormal numbers.
-            if (std::fabs(space - spaceTarget) < 1e-12f)
-                space = spaceTarget;
-            if (std::fabs(level - levelTarget) < 1e-12f)
-                level = levelTarget;
-            eg += c82 * (expression - eg);
-            if (std::fabs(eg - expression) < 2e-6f)
-                eg = expression;
+            space = smootherStep(space, spaceTarget, c140, 1e-12f);
+            level = smootherStep(level, levelTarget, c140, 1e-12f);
+            eg = smootherStep(eg, expression, c82, 2e-6f);
             xL *= eg;
             xR *= eg;
 
@@ -137,9 +126,7 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
 
             echo.process(xL, xR);
 
-            blend += c140 * (blendTarget - blend);
-            if (std::fabs(blend - blendTarget) < 1e-5f)
-                blend = blendTarget;
+            blend = smootherStep(blend, blendTarget, c140, 1e-5f);
             const float amt = bassDip * space;
             float tapL, tapR;
             reverb.process(xL, xR, amt, blend, tapL, tapR);
