@@ -107,10 +107,25 @@ kesp_text() {
   tr -d '\r' <"$kesp_dir/probe-text.txt"
 }
 
-# Posts WM_CLOSE and waits for the program to end; sets kesp_status.
+# Posts WM_CLOSE and waits for the program to end; sets kesp_status. A busy wineserver can
+# fail the probe's window lookup once, so the post is tried for a few seconds; a program
+# that ended by itself before it was asked to is a failure of its own.
 kesp_close() {
-  wine "$kesp_probe" close </dev/null >/dev/null 2>&1 9>&- || fail "WM_CLOSE not posted"
-  kesp_wait_exit 30
+  local try
+  for ((try = 0; try < 10; try++)); do
+    if wine "$kesp_probe" close </dev/null >/dev/null 2>&1 9>&-; then
+      kesp_wait_exit 30
+      return
+    fi
+    if ! kill -0 "$kesp_pid" 2>/dev/null; then
+      wait "$kesp_pid"
+      local status=$?
+      kesp_pid=""
+      fail "KESP.exe ended by itself (status $status) before WM_CLOSE"
+    fi
+    sleep 0.5
+  done
+  fail "WM_CLOSE not posted"
 }
 
 kesp_wait_exit() {
