@@ -28,23 +28,23 @@ conf=$scratch/etc
 mkdir -p "$conf/parts"
 cat >"$conf/sources.list" <<'LIST'
 # the main archive
-deb http://mirror.invalid/debian bookworm main contrib
-  deb [arch=amd64 signed-by=/usr/share/keyrings/a.gpg] http://mirror.invalid/debian bookworm-updates main # updates
-#deb http://mirror.invalid/debian bookworm-backports main
-deb-src http://mirror.invalid/debian bookworm main
+deb file:/srv/mirror/debian bookworm main contrib
+  deb [arch=amd64 signed-by=/usr/share/keyrings/a.gpg] file:/srv/mirror/debian bookworm-updates main # updates
+#deb file:/srv/mirror/debian bookworm-backports main
+deb-src file:/srv/mirror/debian bookworm main
 
 LIST
 printf 'deb http://other.invalid/repo stable main\n' >"$conf/parts/extra.list"
 cat >"$conf/parts/distro.sources" <<'SOURCES'
 Types: deb
 # where the snapshot was taken
-URIs: http://mirror.invalid/debian
+URIs: file:/srv/mirror/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb deb-src
-URIs: http://mirror.invalid/debian-security
+URIs: file:/srv/mirror/debian-security
 Suites: bookworm-security
 Components: main
 
@@ -55,7 +55,7 @@ Components: main
 Enabled: no
 
 Types: deb-src
-URIs: http://mirror.invalid/debian
+URIs: file:/srv/mirror/debian
 Suites: sid
 Components: main
 SOURCES
@@ -65,17 +65,17 @@ printf 'Types: deb\nURIs: http://old.invalid/x\nSuites: a\nComponents: b\n' >"$c
 out=$scratch/out
 write_deb_src_entries "$conf/sources.list" "$conf/parts" "$out"
 expect "entries were written" test $? = 0
-expect_file "one-line entries" "$out/kesp-src.list" "deb-src http://mirror.invalid/debian bookworm main contrib
-deb-src [arch=amd64 signed-by=/usr/share/keyrings/a.gpg] http://mirror.invalid/debian bookworm-updates main
+expect_file "one-line entries" "$out/kesp-src.list" "deb-src file:/srv/mirror/debian bookworm main contrib
+deb-src [arch=amd64 signed-by=/usr/share/keyrings/a.gpg] file:/srv/mirror/debian bookworm-updates main
 deb-src http://other.invalid/repo stable main"
 expect_file "deb822 entries" "$out/kesp-src.sources" "Types: deb-src
-URIs: http://mirror.invalid/debian
+URIs: file:/srv/mirror/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb-src
-URIs: http://mirror.invalid/debian-security
+URIs: file:/srv/mirror/debian-security
 Suites: bookworm-security
 Components: main"
 
@@ -88,7 +88,7 @@ expect "deb822 only: sources" test -s "$out/kesp-src.sources"
 
 # No deb entry at all: nothing is written and the answer is false.
 rm "$conf/parts/distro.sources"
-printf 'deb-src http://mirror.invalid/debian bookworm main\n# deb http://mirror.invalid/debian bookworm main\n' >"$conf/sources.list"
+printf 'deb-src file:/srv/mirror/debian bookworm main\n# deb file:/srv/mirror/debian bookworm main\n' >"$conf/sources.list"
 write_deb_src_entries "$conf/sources.list" "$conf/parts" "$out"
 expect "no deb entry: false" test $? != 0
 expect "no deb entry: nothing written" test -z "$(ls -A "$out")"

@@ -33,8 +33,9 @@ TEST(RadioTickLengths, UnevenTicksFollowTheFormulas) {
         auto ref = std::make_unique<test::RefRadio>();
         Params p{};
         test::RefRadioControls controls{c.fog, 1.0, 0.5, 0.4, 0.6, 0.5};
-        double age = 0.0, worst = 0.0, peak = 0.0;
-        int n = 0, worstAt = -1;
+        double age = 0.0;
+        int n = 0;
+        test::RadioComparison cmp;
         for (int tick = 0; tick < 300; ++tick) {
             const int len = runs[tick % 10];
             age += len / 48000.0;
@@ -53,25 +54,14 @@ TEST(RadioTickLengths, UnevenTicksFollowTheFormulas) {
             radio->configure(now, p, sr, 220.0f, 0.3f, len, static_cast<float>(age), hw, 0.5f, 0.2f, 0.0);
             ref->configure(now, controls, sr, 220.0, 0.3, len, age, hw, 0.5, 0.2, 0.0);
             for (int i = 0; i < len; ++i, ++n) {
-                const double m0 = 0.1 * std::sin(0.0288 * n), s0 = 0.03 * std::sin(0.011 * n);
-                float mid = static_cast<float>(m0), side = static_cast<float>(s0);
-                double rmid = m0, rside = s0;
-                if (radio->sounding())
-                    radio->process(mid, side);
-                if (ref->tape || ref->fade > 0)
-                    ref->process(rmid, rside);
-                const double d = std::max(std::fabs(mid - rmid), std::fabs(side - rside));
-                if (!(d <= worst)) {
-                    worst = d;
-                    worstAt = n;
-                }
-                peak = std::max(peak, std::fabs(rmid - m0));
+                cmp.step(*radio, *ref, n);
             }
         }
         // As in the reference comparison: a grain's restart may move by a sample with FOG.
-        const double tolerance = c.fog > 0.0 ? 2e-5 + 4e-3 * peak : 2e-5 + 1e-4 * peak;
-        EXPECT_LT(worst, tolerance) << c.name << " at sample " << worstAt << " (radio peak " << peak << ")";
-        EXPECT_GT(peak, 0.01) << c.name;
+        const double tolerance = c.fog > 0.0 ? 2e-5 + 4e-3 * cmp.peak : 2e-5 + 1e-4 * cmp.peak;
+        EXPECT_LT(cmp.worst, tolerance) << c.name << " at sample " << cmp.worstAt << " (radio peak " << cmp.peak
+                                        << ")";
+        EXPECT_GT(cmp.peak, 0.01) << c.name;
     }
 }
 

@@ -251,4 +251,29 @@ struct RefRadio {
     }
 };
 
+// The radio and the reference run side by side over the voice's own test sound (a slow
+// sine pair at sample n), keeping the largest difference, where it fell and the reference
+// radio's peak.
+struct RadioComparison {
+    double worst = 0.0;
+    double peak = 0.0;
+    int worstAt = -1;
+
+    void step(RadioVoice& radio, RefRadio& ref, int n) {
+        const double m0 = 0.1 * std::sin(0.0288 * n), s0 = 0.03 * std::sin(0.011 * n);
+        float mid = static_cast<float>(m0), side = static_cast<float>(s0);
+        double rmid = m0, rside = s0;
+        if (radio.sounding())
+            radio.process(mid, side);
+        if (ref.tape || ref.fade > 0)
+            ref.process(rmid, rside);
+        const double d = std::max(std::fabs(mid - rmid), std::fabs(side - rside));
+        if (!(d <= worst)) {
+            worst = d;
+            worstAt = n;
+        }
+        peak = std::max(peak, std::fabs(rmid - m0));
+    }
+};
+
 } // namespace lake::test

@@ -64,8 +64,7 @@ TEST(RadioVoiceReference, PerSampleMixFollowsTheFormulas) {
         p[ParamId::RadioTune] = static_cast<float>(c.controls.tune);
         auto radio = std::make_unique<RadioVoice>();
         auto ref = std::make_unique<test::RefRadio>();
-        double worst = 0.0, peak = 0.0;
-        int worstAt = -1;
+        test::RadioComparison cmp;
         for (int tick = 0; tick < 400; ++tick) {
             const double age = c.startAge + (tick + 1) * N / 48000.0;
             const Tape* now = c.letGoAt >= 0 && tick >= c.letGoAt ? nullptr : tape;
@@ -82,28 +81,15 @@ TEST(RadioVoiceReference, PerSampleMixFollowsTheFormulas) {
             radio->configure(now, p, sr, 220.0f, 0.3f, N, static_cast<float>(age), hw, 0.5f, 0.2f, song);
             ref->configure(now, controls, sr, 220.0, 0.3, N, age, hw, 0.5, 0.2, song);
             for (int i = 0; i < N; ++i) {
-                const int n = tick * N + i;
-                // The voice's own sound that the radio mixes with.
-                const double m0 = 0.1 * std::sin(0.0288 * n), s0 = 0.03 * std::sin(0.011 * n);
-                float mid = static_cast<float>(m0), side = static_cast<float>(s0);
-                double rmid = m0, rside = s0;
-                if (radio->sounding())
-                    radio->process(mid, side);
-                if (ref->tape || ref->fade > 0)
-                    ref->process(rmid, rside);
-                const double d = std::max(std::fabs(mid - rmid), std::fabs(side - rside));
-                if (!(d <= worst)) {
-                    worst = d;
-                    worstAt = n;
-                }
-                peak = std::max(peak, std::fabs(rmid - m0));
+                cmp.step(*radio, *ref, tick * N + i);
             }
         }
         // A grain restarts when its float phase passes 1; a last-bit difference in its length
         // can move that restart by a sample, so with FOG the comparison allows a little more.
-        const double tolerance = c.controls.fog > 0.0 ? 2e-5 + 4e-3 * peak : 2e-5 + 1e-4 * peak;
-        EXPECT_LT(worst, tolerance) << c.name << " at sample " << worstAt << " (radio peak " << peak << ")";
-        EXPECT_GT(peak, 0.01) << c.name;
+        const double tolerance = c.controls.fog > 0.0 ? 2e-5 + 4e-3 * cmp.peak : 2e-5 + 1e-4 * cmp.peak;
+        EXPECT_LT(cmp.worst, tolerance) << c.name << " at sample " << cmp.worstAt << " (radio peak " << cmp.peak
+                                        << ")";
+        EXPECT_GT(cmp.peak, 0.01) << c.name;
     }
 }
 
