@@ -123,10 +123,13 @@ void EngineCore::render(Engine& engine, const Params& block, float* left, float*
         std::memset(l, 0, sizeof(float) * static_cast<std::size_t>(len));
         std::memset(r, 0, sizeof(float) * static_cast<std::size_t>(len));
 
-        // The voices.
+        // The voices, in slot order.
+        Voice* sounding[kVoiceCount];
+        int count = 0;
         for (Voice& v : voices)
             if (v.active)
-                renderVoice(v, l, r, len);
+                sounding[count++] = &v;
+        renderVoices(sounding, count, l, r, len);
 
         // The drops and the master chain.
         renderOutput(*this, l, r, len, block, work, blendTarget);

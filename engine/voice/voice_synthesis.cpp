@@ -343,9 +343,8 @@ template <bool Chorus, HaasSides Sides>
     st = s;
 }
 
-template <bool Chorus>
-[[gnu::always_inline]] inline void stageSides(StageState& st, const float* mid, const float* side, float* outL,
-                                              float* outR, int n) {
+// The sides a chunk of n samples delays.
+inline HaasSides haasSides(const StageState& st, int n) {
     // The delays of the chunk run monotonically from the first (exact) to the last, which
     // differs from d + n x step only by the rounding of n additions.
     const float first = st.haasDelay + st.haasStep;
@@ -354,11 +353,26 @@ template <bool Chorus>
                         ((st.haasDelay < 0.0f ? -st.haasDelay : st.haasDelay) +
                          static_cast<float>(n) * (st.haasStep < 0.0f ? -st.haasStep : st.haasStep));
     if (first >= 0.0f && last - slack >= 0.0f)
+        return HaasSides::LeftOnly;
+    if (first <= 0.0f && last + slack <= 0.0f)
+        return HaasSides::RightOnly;
+    return HaasSides::Both;
+}
+
+template <bool Chorus>
+[[gnu::always_inline]] inline void stageSides(StageState& st, const float* mid, const float* side, float* outL,
+                                              float* outR, int n) {
+    switch (haasSides(st, n)) {
+    case HaasSides::LeftOnly:
         stageLoop<Chorus, HaasSides::LeftOnly>(st, mid, side, outL, outR, n);
-    else if (first <= 0.0f && last + slack <= 0.0f)
+        break;
+    case HaasSides::RightOnly:
         stageLoop<Chorus, HaasSides::RightOnly>(st, mid, side, outL, outR, n);
-    else
+        break;
+    case HaasSides::Both:
         stageLoop<Chorus, HaasSides::Both>(st, mid, side, outL, outR, n);
+        break;
+    }
 }
 
 [[gnu::always_inline]] inline void stageAny(StageState& st, const float* mid, const float* side, float* outL,
@@ -398,18 +412,15 @@ bool setVoiceKernel(VoiceKernel k) {
     return true;
 }
 
-void renderVoice(Voice& v, float* left, float* right, int len) {
-    [[maybe_unused]] const bool avx2 = voiceKernel() == VoiceKernel::Avx2;
+namespace {
 
-    // Scalar state in a local copy: the output buffers could otherwise alias it.
-    const bool layers = v.layers.anyActive != 0;
-    StageState st;
+// Scalar state in a local copy: the output buffers could otherwise alias it.
+inline void loadStage(Voice& v, StageState& st) {
     st.dampS0 = v.dampState[0];
     st.dampS1 = v.dampState[1];
     st.dampCoef = v.dampCoef;
     st.dampMix = v.dampMix;
-    const float chorus = v.chorus;
-    st.chorus = chorus;
+    st.chorus = v.chorus;
     st.cd0 = v.chorusDelay[0];
     st.cd1 = v.chorusDelay[1];
     st.cs0 = v.chorusStep[0];
@@ -425,34 +436,9 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
     st.ring = v.chorusRing;
     st.hl = v.haasLeft;
     st.hr = v.haasRight;
+}
 
-    // The sources run over the whole chunk first (the partials eight samples at a time),
-    // then the recursive stages sample by sample in one short loop.
-    for (int start = 0; start < len; start += kChunk) {
-        const int n = len - start < kChunk ? len - start : kChunk;
-        // 1. Partials.
-        BankChunk bank;
-        const int at = runBank(v, avx2, bank, n);
-        float* mid = bank.mid + at;
-        float* side = bank.side + at;
-
-        // 2. Water layers.
-        if (layers)
-            v.layers.processBlock(mid, side, n);
-
-        // 3. Paper Radio, until its tape is gone and its fade has ended.
-        if (v.radio.sounding())
-            v.radio.processBlock(mid, side, n);
-
-        // 4 to 6. Damping, chorus and the stereo stage, sample by sample.
-#ifdef LAKE_VOICE_AVX2
-        if (avx2)
-            stageAvx2(st, mid, side, left + start, right + start, n);
-        else
-#endif
-            stageBase(st, mid, side, left + start, right + start, n);
-    }
-
+inline void saveStage(Voice& v, const StageState& st, int len) {
     v.dampState[0] = st.dampS0;
     v.dampState[1] = st.dampS1;
     v.chorusDelay[0] = st.cd0;
@@ -466,6 +452,446 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
         v.outLeft = st.shL;
         v.outRight = st.shR;
     }
+}
+
+// The sources of n samples (the partials eight samples at a time, the water layers, the
+// Paper Radio until its tape is gone and its fade has ended) into a chunk; returns where
+// they start in it.
+[[gnu::always_inline]] inline int renderSources(Voice& v, bool avx2, BankChunk& bank, int n) {
+    const int at = runBank(v, avx2, bank, n);
+    if (v.layers.anyActive != 0)
+        v.layers.processBlock(bank.mid + at, bank.side + at, n);
+    if (v.radio.sounding())
+        v.radio.processBlock(bank.mid + at, bank.side + at, n);
+    return at;
+}
+
+#ifdef LAKE_VOICE_AVX2
+// The stages of up to sixteen voices at once. Only damping and head shadow feed back on
+// the sample before (with the chorus and Haas delays' ramps), so those run with one voice
+// per vector lane, two vectors of eight, four chains in flight; between them, the chorus
+// and the Haas delay run along each voice's chunk, eight samples a vector. A chunk's ring
+// writes all go first: every tap reads a sample at least as old as its own, and the rings
+// are long enough that no later write of the chunk lands where a tap reads, so each tap
+// reads what it read sample by sample. Each voice does the operations of stageLoop in the
+// same order, and the outputs go into left and right voice by voice, in slot order.
+constexpr int kStageLanes = 16;
+typedef float LaneRow[kStageLanes];
+
+[[gnu::target("avx2")]] inline void transpose8(__m256 (&r)[8]) {
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xee);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xee);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xee);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xee);
+    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// Samples [0, n8) of the voices' rows into lanes (row v of `half` into lane 8 x half + v),
+// and back.
+[[gnu::target("avx2")]] inline void rowsToLanes(float* const* rows, LaneRow* lanes, int half, int n8) {
+    for (int i0 = 0; i0 < n8; i0 += 8) {
+        __m256 r[8];
+        for (int v = 0; v < 8; ++v)
+            r[v] = _mm256_loadu_ps(rows[8 * half + v] + i0);
+        transpose8(r);
+        for (int k = 0; k < 8; ++k)
+            _mm256_store_ps(lanes[i0 + k] + 8 * half, r[k]);
+    }
+}
+[[gnu::target("avx2")]] inline void lanesToRows(const LaneRow* lanes, float* const* rows, int half, int n8) {
+    for (int i0 = 0; i0 < n8; i0 += 8) {
+        __m256 r[8];
+        for (int k = 0; k < 8; ++k)
+            r[k] = _mm256_load_ps(lanes[i0 + k] + 8 * half);
+        transpose8(r);
+        for (int v = 0; v < 8; ++v)
+            _mm256_storeu_ps(rows[8 * half + v] + i0, r[v]);
+    }
+}
+
+// The feedback state of the group, a lane per voice (0 in unused lanes).
+struct LaneState {
+    alignas(32) float dampS0[kStageLanes], dampS1[kStageLanes], dampCoef[kStageLanes], dampMix[kStageLanes];
+    alignas(32) float cd0[kStageLanes], cs0[kStageLanes], cd1[kStageLanes], cs1[kStageLanes];
+    alignas(32) float haasDelay[kStageLanes], haasStep[kStageLanes];
+    alignas(32) float shL[kStageLanes], shR[kStageLanes], coefL[kStageLanes], coefR[kStageLanes];
+};
+
+struct GroupLanes {
+    alignas(32) LaneRow mid[kChunk], side[kChunk], cd0[kChunk], cd1[kChunk], haas[kChunk];
+};
+
+// Damping of mid and side, and the ramps of the chorus and Haas delays, n samples.
+template <int H>
+[[gnu::target("avx2")]] void dampLanes(LaneState& ls, GroupLanes& g, int n) {
+    __m256 d0[H], d1[H], dc[H], dm[H], c0[H], s0[H], c1[H], s1[H], hd[H], hs[H];
+    for (int h = 0; h < H; ++h) {
+        d0[h] = _mm256_load_ps(ls.dampS0 + 8 * h);
+        d1[h] = _mm256_load_ps(ls.dampS1 + 8 * h);
+        dc[h] = _mm256_load_ps(ls.dampCoef + 8 * h);
+        dm[h] = _mm256_load_ps(ls.dampMix + 8 * h);
+        c0[h] = _mm256_load_ps(ls.cd0 + 8 * h);
+        s0[h] = _mm256_load_ps(ls.cs0 + 8 * h);
+        c1[h] = _mm256_load_ps(ls.cd1 + 8 * h);
+        s1[h] = _mm256_load_ps(ls.cs1 + 8 * h);
+        hd[h] = _mm256_load_ps(ls.haasDelay + 8 * h);
+        hs[h] = _mm256_load_ps(ls.haasStep + 8 * h);
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int h = 0; h < H; ++h) {
+            __m256 m = _mm256_load_ps(g.mid[i] + 8 * h), s = _mm256_load_ps(g.side[i] + 8 * h);
+            d0[h] = _mm256_add_ps(d0[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(m, d0[h])));
+            d1[h] = _mm256_add_ps(d1[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(s, d1[h])));
+            m = _mm256_add_ps(m, _mm256_mul_ps(dm[h], _mm256_sub_ps(d0[h], m)));
+            s = _mm256_add_ps(s, _mm256_mul_ps(dm[h], _mm256_sub_ps(d1[h], s)));
+            _mm256_store_ps(g.mid[i] + 8 * h, m);
+            _mm256_store_ps(g.side[i] + 8 * h, s);
+            c0[h] = _mm256_add_ps(c0[h], s0[h]);
+            c1[h] = _mm256_add_ps(c1[h], s1[h]);
+            hd[h] = _mm256_add_ps(hd[h], hs[h]);
+            _mm256_store_ps(g.cd0[i] + 8 * h, c0[h]);
+            _mm256_store_ps(g.cd1[i] + 8 * h, c1[h]);
+            _mm256_store_ps(g.haas[i] + 8 * h, hd[h]);
+        }
+    }
+    const int n8 = (n + 7) & ~7;
+    for (int i = n; i < n8; ++i) // defined delays after the chunk's end (read, never used)
+        for (int h = 0; h < H; ++h) {
+            _mm256_store_ps(g.cd0[i] + 8 * h, _mm256_setzero_ps());
+            _mm256_store_ps(g.cd1[i] + 8 * h, _mm256_setzero_ps());
+            _mm256_store_ps(g.haas[i] + 8 * h, _mm256_setzero_ps());
+        }
+    for (int h = 0; h < H; ++h) {
+        _mm256_store_ps(ls.dampS0 + 8 * h, d0[h]);
+        _mm256_store_ps(ls.dampS1 + 8 * h, d1[h]);
+        _mm256_store_ps(ls.cd0 + 8 * h, c0[h]);
+        _mm256_store_ps(ls.cd1 + 8 * h, c1[h]);
+        _mm256_store_ps(ls.haasDelay + 8 * h, hd[h]);
+    }
+}
+
+// Head shadow of the taps (in mid and side), n samples.
+template <int H>
+[[gnu::target("avx2")]] void shadowLanes(LaneState& ls, GroupLanes& g, int n) {
+    __m256 l[H], r[H], cl[H], cr[H];
+    for (int h = 0; h < H; ++h) {
+        l[h] = _mm256_load_ps(ls.shL + 8 * h);
+        r[h] = _mm256_load_ps(ls.shR + 8 * h);
+        cl[h] = _mm256_load_ps(ls.coefL + 8 * h);
+        cr[h] = _mm256_load_ps(ls.coefR + 8 * h);
+    }
+    for (int i = 0; i < n; ++i)
+        for (int h = 0; h < H; ++h) {
+            l[h] = _mm256_add_ps(l[h], _mm256_mul_ps(cl[h], _mm256_sub_ps(_mm256_load_ps(g.mid[i] + 8 * h), l[h])));
+            r[h] = _mm256_add_ps(r[h], _mm256_mul_ps(cr[h], _mm256_sub_ps(_mm256_load_ps(g.side[i] + 8 * h), r[h])));
+            _mm256_store_ps(g.mid[i] + 8 * h, l[h]);
+            _mm256_store_ps(g.side[i] + 8 * h, r[h]);
+        }
+    for (int h = 0; h < H; ++h) {
+        _mm256_store_ps(ls.shL + 8 * h, l[h]);
+        _mm256_store_ps(ls.shR + 8 * h, r[h]);
+    }
+}
+
+// Eight samples into a ring from position pos0 on (size mask + 1), `valid` of them used.
+[[gnu::target("avx2")]] inline void ringPut(float* ring, int mask, int pos0, __m256 x, int valid) {
+    const int at = pos0 & mask;
+    if (valid == 8 && at + 8 <= mask + 1) {
+        _mm256_storeu_ps(ring + at, x);
+        return;
+    }
+    alignas(32) float t[8];
+    _mm256_store_ps(t, x);
+    for (int k = 0; k < valid; ++k)
+        ring[(pos0 + k) & mask] = t[k];
+}
+
+// Eight taps of a ring (size mask + 1): at write positions pos (the first one pos0), each
+// delayed by d, `valid` of them used: a + t x (b - a) of the samples d and d + 1 back.
+[[gnu::target("avx2")]] inline __m256 ringTap(const float* ring, int mask, __m256i pos, int pos0, __m256 d,
+                                                  int valid) {
+    const __m256i whole = _mm256_cvttps_epi32(d);
+    const __m256 t = _mm256_sub_ps(d, _mm256_cvtepi32_ps(whole));
+    const __m256i vm = _mm256_set1_epi32(mask);
+    const int w0 = _mm256_cvtsi256_si32(whole);
+    const int same = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(whole, _mm256_set1_epi32(w0))));
+    const int a0 = (pos0 - w0) & mask;
+    __m256 a, b;
+    if (((same | (0xff << valid)) & 0xff) == 0xff && a0 >= 1 && a0 + 7 <= mask) { // one delay, no wrap
+        a = _mm256_loadu_ps(ring + a0);
+        b = _mm256_loadu_ps(ring + a0 - 1);
+    } else {
+        const __m256i ia = _mm256_and_si256(_mm256_sub_epi32(pos, whole), vm);
+        const __m256i ib = _mm256_and_si256(_mm256_sub_epi32(ia, _mm256_set1_epi32(1)), vm);
+        a = _mm256_i32gather_ps(ring, ia, 4);
+        b = _mm256_i32gather_ps(ring, ib, 4);
+    }
+    return _mm256_add_ps(a, _mm256_mul_ps(t, _mm256_sub_ps(b, a)));
+}
+
+// Whether every delay of the chunk from first to last (integer parts k, the taps reading
+// k and k + 1 back) stays within what a chunk of n samples may read of a ring.
+inline bool tapsFit(float first, float last, int ringSize, int n) {
+    const float limit = static_cast<float>(ringSize - n); // k <= ringSize - n - 1
+    return first >= 0.0f && last >= 0.0f && first < limit && last < limit;
+}
+
+// Chorus of one voice's chunk, along the samples: mid and side in, the Haas delay's
+// inputs out (left in mid, right in side) and into its rings. Eight samples go into the
+// chorus ring before their taps read it: no tap reads a later sample, and the chunk's
+// writes miss what its taps read.
+[[gnu::target("avx2")]] void chorusRow(const StageState& s, float* mid, float* side, const float* cd0,
+                                             const float* cd1, int n) {
+    const int n8 = (n + 7) & ~7;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const bool chorus = s.chorus > 0.0f;
+    const __m256 ch = _mm256_set1_ps(s.chorus);
+    const __m256 k34 = _mm256_set1_ps(0.34f), k14 = _mm256_set1_ps(0.14f);
+    const __m256 k38 = _mm256_set1_ps(0.38f), k04 = _mm256_set1_ps(0.04f);
+    for (int i0 = 0; i0 < n8; i0 += 8) {
+        const int valid = n - i0 < 8 ? n - i0 : 8;
+        __m256 m = _mm256_loadu_ps(mid + i0), sd = _mm256_loadu_ps(side + i0);
+        const int cpos0 = static_cast<int>(s.cw + static_cast<std::uint32_t>(i0));
+        ringPut(s.ring, kChorusRingSize - 1, cpos0, m, valid);
+        if (chorus) {
+            const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(cpos0), lanes);
+            const __m256 tap1 = ringTap(s.ring, kChorusRingSize - 1, pos, cpos0, _mm256_loadu_ps(cd0 + i0), valid);
+            const __m256 tap2 = ringTap(s.ring, kChorusRingSize - 1, pos, cpos0, _mm256_loadu_ps(cd1 + i0), valid);
+            const __m256 wm = _mm256_sub_ps(_mm256_mul_ps(k34, _mm256_add_ps(tap1, tap2)), _mm256_mul_ps(k14, m));
+            const __m256 ws = _mm256_sub_ps(_mm256_mul_ps(k38, _mm256_sub_ps(tap2, tap1)), _mm256_mul_ps(k04, sd));
+            m = _mm256_add_ps(m, _mm256_mul_ps(ch, wm));
+            sd = _mm256_add_ps(sd, _mm256_mul_ps(ch, ws));
+        }
+        const __m256 l = _mm256_sub_ps(m, sd), r = _mm256_add_ps(m, sd);
+        ringPut(s.hl, kHaasRingSize - 1, s.hw + i0, l, valid);
+        ringPut(s.hr, kHaasRingSize - 1, s.hw + i0, r, valid);
+        _mm256_storeu_ps(mid + i0, l);
+        _mm256_storeu_ps(side + i0, r);
+    }
+}
+
+// The Haas taps of one voice's chunk, its samples already in the rings: left in mid and
+// right in side, or the sample itself on a side the chunk does not delay. (Run after the
+// other voices' chorus: the taps read what was just stored, unaligned.)
+[[gnu::target("avx2")]] void haasRow(const StageState& s, HaasSides sides, float* mid, float* side,
+                                           const float* hd, int n) {
+    const int n8 = (n + 7) & ~7;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    for (int i0 = 0; i0 < n8; i0 += 8) {
+        const int valid = n - i0 < 8 ? n - i0 : 8;
+        const int hpos0 = s.hw + i0;
+        const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(hpos0), lanes);
+        const __m256 d = _mm256_loadu_ps(hd + i0);
+        if (sides != HaasSides::RightOnly) // d > 0 ? d : 0
+            _mm256_storeu_ps(mid + i0, ringTap(s.hl, kHaasRingSize - 1, pos, hpos0, _mm256_max_ps(d, zero), valid));
+        if (sides != HaasSides::LeftOnly) // d < 0 ? -d : 0
+            _mm256_storeu_ps(side + i0, ringTap(s.hr, kHaasRingSize - 1, pos, hpos0,
+                                                _mm256_max_ps(_mm256_xor_ps(d, sign), zero), valid));
+    }
+}
+
+[[gnu::target("avx2")]] void renderGroupAvx2(Voice* const* voices, int g, float* left, float* right, int len) {
+    StageState st[kStageLanes];
+    LaneState ls;
+    for (float* a : {ls.dampS0, ls.dampS1, ls.dampCoef, ls.dampMix, ls.cd0, ls.cs0, ls.cd1, ls.cs1, ls.haasDelay,
+                     ls.haasStep, ls.shL, ls.shR, ls.coefL, ls.coefR}) // unused lanes stay 0
+        for (int i = 0; i < kStageLanes; i += 8)
+            _mm256_store_ps(a + i, _mm256_setzero_ps());
+    for (int v = 0; v < g; ++v) {
+        loadStage(*voices[v], st[v]);
+        ls.dampCoef[v] = st[v].dampCoef;
+        ls.dampMix[v] = st[v].dampMix;
+        if (st[v].chorus > 0.0f) { // the chorus delays only move while it sounds
+            ls.cs0[v] = st[v].cs0;
+            ls.cs1[v] = st[v].cs1;
+        }
+        ls.haasStep[v] = st[v].haasStep;
+        ls.coefL[v] = st[v].coefL;
+        ls.coefR[v] = st[v].coefR;
+    }
+    alignas(32) float rowMid[kStageLanes][kChunk], rowSide[kStageLanes][kChunk];
+    alignas(32) float rowCd0[kStageLanes][kChunk], rowCd1[kStageLanes][kChunk], rowHaas[kStageLanes][kChunk];
+    alignas(32) float zeros[kChunk];
+    for (int i = 0; i < kChunk; i += 8)
+        _mm256_store_ps(zeros + i, _mm256_setzero_ps());
+    float* srcMid[kStageLanes];
+    float* srcSide[kStageLanes];
+    float* outMid[kStageLanes];
+    float* outSide[kStageLanes];
+    float* outCd0[kStageLanes];
+    float* outCd1[kStageLanes];
+    float* outHaas[kStageLanes];
+    for (int v = 0; v < kStageLanes; ++v) {
+        srcMid[v] = srcSide[v] = zeros;
+        outMid[v] = rowMid[v];
+        outSide[v] = rowSide[v];
+        outCd0[v] = rowCd0[v];
+        outCd1[v] = rowCd1[v];
+        outHaas[v] = rowHaas[v];
+    }
+    const int halves = g > 8 ? 2 : 1;
+    BankChunk bank[kStageLanes];
+    GroupLanes lanes;
+
+    for (int start = 0; start < len; start += kChunk) {
+        const int n = len - start < kChunk ? len - start : kChunk;
+        const int n8 = (n + 7) & ~7;
+        for (int v = 0; v < g; ++v) {
+            const int at = renderSources(*voices[v], true, bank[v], n);
+            srcMid[v] = bank[v].mid + at;
+            srcSide[v] = bank[v].side + at;
+            for (int i = n; i < n8; ++i)
+                srcMid[v][i] = srcSide[v][i] = 0.0f;
+        }
+        for (int v = 0; v < g; ++v) {
+            ls.dampS0[v] = st[v].dampS0;
+            ls.dampS1[v] = st[v].dampS1;
+            ls.cd0[v] = st[v].cd0;
+            ls.cd1[v] = st[v].cd1;
+            ls.haasDelay[v] = st[v].haasDelay;
+        }
+        for (int h = 0; h < halves; ++h) {
+            rowsToLanes(srcMid, lanes.mid, h, n8);
+            rowsToLanes(srcSide, lanes.side, h, n8);
+        }
+        if (halves == 2)
+            dampLanes<2>(ls, lanes, n);
+        else
+            dampLanes<1>(ls, lanes, n);
+        for (int h = 0; h < halves; ++h) {
+            lanesToRows(lanes.cd0, outCd0, h, n8);
+            lanesToRows(lanes.cd1, outCd1, h, n8);
+            lanesToRows(lanes.haas, outHaas, h, n8);
+        }
+
+        // Delays a ring cannot serve this way (never in practice) take the sample loop.
+        bool fit = true;
+        for (int v = 0; v < g; ++v) {
+            if (st[v].chorus > 0.0f)
+                fit = fit && tapsFit(rowCd0[v][0], rowCd0[v][n - 1], kChorusRingSize, n) &&
+                      tapsFit(rowCd1[v][0], rowCd1[v][n - 1], kChorusRingSize, n);
+            const float h0 = rowHaas[v][0], h1 = rowHaas[v][n - 1];
+            fit = fit && tapsFit(h0 > 0.0f ? h0 : 0.0f, h1 > 0.0f ? h1 : 0.0f, kHaasRingSize, n) &&
+                  tapsFit(h0 < 0.0f ? -h0 : 0.0f, h1 < 0.0f ? -h1 : 0.0f, kHaasRingSize, n);
+        }
+        if (!fit) {
+            for (int v = 0; v < g; ++v)
+                stageAvx2(st[v], srcMid[v], srcSide[v], left + start, right + start, n);
+            continue;
+        }
+
+        for (int h = 0; h < halves; ++h) {
+            lanesToRows(lanes.mid, outMid, h, n8);
+            lanesToRows(lanes.side, outSide, h, n8);
+        }
+        for (int v = 0; v < g; ++v)
+            chorusRow(st[v], rowMid[v], rowSide[v], rowCd0[v], rowCd1[v], n);
+        for (int v = 0; v < g; ++v)
+            haasRow(st[v], haasSides(st[v], n), rowMid[v], rowSide[v], rowHaas[v], n);
+        for (int h = 0; h < halves; ++h) {
+            rowsToLanes(outMid, lanes.mid, h, n8);
+            rowsToLanes(outSide, lanes.side, h, n8);
+        }
+        for (int v = 0; v < g; ++v) {
+            ls.shL[v] = st[v].shL;
+            ls.shR[v] = st[v].shR;
+        }
+        if (halves == 2)
+            shadowLanes<2>(ls, lanes, n);
+        else
+            shadowLanes<1>(ls, lanes, n);
+        for (int h = 0; h < halves; ++h) {
+            lanesToRows(lanes.mid, outMid, h, n8);
+            lanesToRows(lanes.side, outSide, h, n8);
+        }
+
+        // Into the output voice by voice.
+        float* l = left + start;
+        float* r = right + start;
+        const int whole = n & ~7;
+        for (int i0 = 0; i0 < whole; i0 += 8) {
+            __m256 a = _mm256_loadu_ps(l + i0), b = _mm256_loadu_ps(r + i0);
+            for (int v = 0; v < g; ++v) {
+                a = _mm256_add_ps(a, _mm256_load_ps(rowMid[v] + i0));
+                b = _mm256_add_ps(b, _mm256_load_ps(rowSide[v] + i0));
+            }
+            _mm256_storeu_ps(l + i0, a);
+            _mm256_storeu_ps(r + i0, b);
+        }
+        for (int i = whole; i < n; ++i)
+            for (int v = 0; v < g; ++v) {
+                l[i] += rowMid[v][i];
+                r[i] += rowSide[v][i];
+            }
+
+        for (int v = 0; v < g; ++v) {
+            StageState& s = st[v];
+            s.dampS0 = ls.dampS0[v];
+            s.dampS1 = ls.dampS1[v];
+            if (s.chorus > 0.0f) {
+                s.cd0 = ls.cd0[v];
+                s.cd1 = ls.cd1[v];
+            }
+            s.cw += static_cast<std::uint32_t>(n);
+            s.haasDelay = ls.haasDelay[v];
+            s.hw = (s.hw + n) & (kHaasRingSize - 1);
+            s.shL = ls.shL[v];
+            s.shR = ls.shR[v];
+        }
+    }
+    for (int v = 0; v < g; ++v)
+        saveStage(*voices[v], st[v], len);
+}
+#endif
+
+} // namespace
+
+void renderVoice(Voice& v, float* left, float* right, int len) {
+    [[maybe_unused]] const bool avx2 = voiceKernel() == VoiceKernel::Avx2;
+    StageState st;
+    loadStage(v, st);
+
+    // The sources run over the whole chunk first, then the recursive stages (damping,
+    // chorus, Haas delay and head shadow) sample by sample in one short loop.
+    for (int start = 0; start < len; start += kChunk) {
+        const int n = len - start < kChunk ? len - start : kChunk;
+        BankChunk bank;
+        const int at = renderSources(v, avx2, bank, n);
+#ifdef LAKE_VOICE_AVX2
+        if (avx2)
+            stageAvx2(st, bank.mid + at, bank.side + at, left + start, right + start, n);
+        else
+#endif
+            stageBase(st, bank.mid + at, bank.side + at, left + start, right + start, n);
+    }
+    saveStage(v, st, len);
+}
+
+void renderVoices(Voice* const* voices, int count, float* left, float* right, int len) {
+#ifdef LAKE_VOICE_AVX2
+    if (voiceKernel() == VoiceKernel::Avx2) {
+        for (int first = 0; first < count; first += kStageLanes) {
+            const int g = count - first < kStageLanes ? count - first : kStageLanes;
+            renderGroupAvx2(voices + first, g, left, right, len);
+        }
+        return;
+    }
+#endif
+    for (int k = 0; k < count; ++k)
+        renderVoice(*voices[k], left, right, len);
 }
 
 } // namespace lake

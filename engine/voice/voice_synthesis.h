@@ -21,6 +21,10 @@ bool setVoiceKernel(VoiceKernel k);
 // gains are left where the last tick put them (see PartialRun).
 void renderVoice(Voice& v, float* left, float* right, int len);
 
+// renderVoice for each of count voices in turn, the same samples; the AVX2 kernel runs
+// their stages side by side.
+void renderVoices(Voice* const* voices, int count, float* left, float* right, int len);
+
 // The partials' phasors and gains brought to where the voice's run stands; every tick
 // does it first.
 void settlePartialBank(Voice& v);
