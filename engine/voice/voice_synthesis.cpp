@@ -478,45 +478,49 @@ inline void saveStage(Voice& v, const StageState& st, int len) {
 constexpr int kStageLanes = 16;
 typedef float LaneRow[kStageLanes];
 
-[[gnu::target("avx2")]] inline void transpose8(__m256 (&r)[8]) {
-    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xee);
-    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xee);
-    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xee);
-    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xee);
-    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
-    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
-    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
-    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
-    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
-    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
-    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
-    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+// 4 x 4 transposes within each half of four vectors.
+[[gnu::target("avx2")]] inline void transpose4x2(__m256& a, __m256& b, __m256& c, __m256& d) {
+    const __m256 t0 = _mm256_unpacklo_ps(a, b), t1 = _mm256_unpackhi_ps(a, b);
+    const __m256 t2 = _mm256_unpacklo_ps(c, d), t3 = _mm256_unpackhi_ps(c, d);
+    a = _mm256_shuffle_ps(t0, t2, 0x44);
+    b = _mm256_shuffle_ps(t0, t2, 0xee);
+    c = _mm256_shuffle_ps(t1, t3, 0x44);
+    d = _mm256_shuffle_ps(t1, t3, 0xee);
 }
 
-// Samples [0, n8) of the voices' rows into lanes (row v of `half` into lane 8 x half + v),
-// and back.
-[[gnu::target("avx2")]] inline void rowsToLanes(float* const* rows, LaneRow* lanes, int half, int n8) {
-    for (int i0 = 0; i0 < n8; i0 += 8) {
+// Eight samples from i0 on of the voices' rows into lanes (row v into lane v), and back;
+// the halves of each vector move as loads and stores.
+template <int H>
+[[gnu::target("avx2")]] inline void blockToLanes(float* const* rows, int i0, LaneRow* lanes) {
+    for (int h = 0; h < H; ++h) {
+        float* const* q = rows + 8 * h;
         __m256 r[8];
-        for (int v = 0; v < 8; ++v)
-            r[v] = _mm256_loadu_ps(rows[8 * half + v] + i0);
-        transpose8(r);
+        for (int k = 0; k < 4; ++k) {
+            r[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(q[k] + i0)), _mm_loadu_ps(q[k + 4] + i0), 1);
+            r[k + 4] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(q[k] + i0 + 4)),
+                                            _mm_loadu_ps(q[k + 4] + i0 + 4), 1);
+        }
+        transpose4x2(r[0], r[1], r[2], r[3]);
+        transpose4x2(r[4], r[5], r[6], r[7]);
         for (int k = 0; k < 8; ++k)
-            _mm256_store_ps(lanes[i0 + k] + 8 * half, r[k]);
+            _mm256_store_ps(lanes[k] + 8 * h, r[k]);
     }
 }
-[[gnu::target("avx2")]] inline void lanesToRows(const LaneRow* lanes, float* const* rows, int half, int n8) {
-    for (int i0 = 0; i0 < n8; i0 += 8) {
+template <int H>
+[[gnu::target("avx2")]] inline void blockToRows(const LaneRow* lanes, float* const* rows, int i0) {
+    for (int h = 0; h < H; ++h) {
+        float* const* q = rows + 8 * h;
         __m256 r[8];
         for (int k = 0; k < 8; ++k)
-            r[k] = _mm256_load_ps(lanes[i0 + k] + 8 * half);
-        transpose8(r);
-        for (int v = 0; v < 8; ++v)
-            _mm256_storeu_ps(rows[8 * half + v] + i0, r[v]);
+            r[k] = _mm256_load_ps(lanes[k] + 8 * h);
+        transpose4x2(r[0], r[1], r[2], r[3]);
+        transpose4x2(r[4], r[5], r[6], r[7]);
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_ps(q[k] + i0, _mm256_castps256_ps128(r[k]));
+            _mm_storeu_ps(q[k + 4] + i0, _mm256_extractf128_ps(r[k], 1));
+            _mm_storeu_ps(q[k] + i0 + 4, _mm256_castps256_ps128(r[k + 4]));
+            _mm_storeu_ps(q[k + 4] + i0 + 4, _mm256_extractf128_ps(r[k + 4], 1));
+        }
     }
 }
 
@@ -528,13 +532,20 @@ struct LaneState {
     alignas(32) float shL[kStageLanes], shR[kStageLanes], coefL[kStageLanes], coefR[kStageLanes];
 };
 
-struct GroupLanes {
-    alignas(32) LaneRow mid[kChunk], side[kChunk], cd0[kChunk], cd1[kChunk], haas[kChunk];
+// The rows of a group's chunk: a voice's samples, each row padded to whole vectors.
+struct GroupRows {
+    float* src[2][kStageLanes]; // the sources' mid and side
+    float* mid[kStageLanes];
+    float* side[kStageLanes];
+    float* cd0[kStageLanes];
+    float* cd1[kStageLanes];
+    float* haas[kStageLanes];
 };
 
-// Damping of mid and side, and the ramps of the chorus and Haas delays, n samples.
-template <int H>
-[[gnu::target("avx2")]] void dampLanes(LaneState& ls, GroupLanes& g, int n) {
+// Damping of mid and side and the ramps of the chorus and Haas delays over n samples, eight
+// at a time: each block's turns into and out of lanes overlap the feedback of the next.
+template <int H, bool Chorus>
+[[gnu::target("avx2")]] void dampLanes(LaneState& ls, const GroupRows& rows, int n) {
     __m256 d0[H], d1[H], dc[H], dm[H], c0[H], s0[H], c1[H], s1[H], hd[H], hs[H];
     for (int h = 0; h < H; ++h) {
         d0[h] = _mm256_load_ps(ls.dampS0 + 8 * h);
@@ -548,30 +559,44 @@ template <int H>
         hd[h] = _mm256_load_ps(ls.haasDelay + 8 * h);
         hs[h] = _mm256_load_ps(ls.haasStep + 8 * h);
     }
-    for (int i = 0; i < n; ++i) {
-        for (int h = 0; h < H; ++h) {
-            __m256 m = _mm256_load_ps(g.mid[i] + 8 * h), s = _mm256_load_ps(g.side[i] + 8 * h);
-            d0[h] = _mm256_add_ps(d0[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(m, d0[h])));
-            d1[h] = _mm256_add_ps(d1[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(s, d1[h])));
-            m = _mm256_add_ps(m, _mm256_mul_ps(dm[h], _mm256_sub_ps(d0[h], m)));
-            s = _mm256_add_ps(s, _mm256_mul_ps(dm[h], _mm256_sub_ps(d1[h], s)));
-            _mm256_store_ps(g.mid[i] + 8 * h, m);
-            _mm256_store_ps(g.side[i] + 8 * h, s);
-            c0[h] = _mm256_add_ps(c0[h], s0[h]);
-            c1[h] = _mm256_add_ps(c1[h], s1[h]);
-            hd[h] = _mm256_add_ps(hd[h], hs[h]);
-            _mm256_store_ps(g.cd0[i] + 8 * h, c0[h]);
-            _mm256_store_ps(g.cd1[i] + 8 * h, c1[h]);
-            _mm256_store_ps(g.haas[i] + 8 * h, hd[h]);
+    alignas(32) LaneRow mid[8], side[8], cd0[8], cd1[8], haas[8];
+    for (int i0 = 0; i0 < n; i0 += 8) {
+        blockToLanes<H>(rows.src[0], i0, mid);
+        blockToLanes<H>(rows.src[1], i0, side);
+        const int end = n - i0 < 8 ? n - i0 : 8;
+        for (int k = 0; k < end; ++k) {
+            for (int h = 0; h < H; ++h) {
+                __m256 m = _mm256_load_ps(mid[k] + 8 * h), s = _mm256_load_ps(side[k] + 8 * h);
+                d0[h] = _mm256_add_ps(d0[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(m, d0[h])));
+                d1[h] = _mm256_add_ps(d1[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(s, d1[h])));
+                m = _mm256_add_ps(m, _mm256_mul_ps(dm[h], _mm256_sub_ps(d0[h], m)));
+                s = _mm256_add_ps(s, _mm256_mul_ps(dm[h], _mm256_sub_ps(d1[h], s)));
+                _mm256_store_ps(mid[k] + 8 * h, m);
+                _mm256_store_ps(side[k] + 8 * h, s);
+                if (Chorus) {
+                    c0[h] = _mm256_add_ps(c0[h], s0[h]);
+                    c1[h] = _mm256_add_ps(c1[h], s1[h]);
+                    _mm256_store_ps(cd0[k] + 8 * h, c0[h]);
+                    _mm256_store_ps(cd1[k] + 8 * h, c1[h]);
+                }
+                hd[h] = _mm256_add_ps(hd[h], hs[h]);
+                _mm256_store_ps(haas[k] + 8 * h, hd[h]);
+            }
         }
+        for (int k = end; k < 8; ++k) // defined delays after the chunk's end (read, never used)
+            for (int h = 0; h < H; ++h) {
+                _mm256_store_ps(cd0[k] + 8 * h, _mm256_setzero_ps());
+                _mm256_store_ps(cd1[k] + 8 * h, _mm256_setzero_ps());
+                _mm256_store_ps(haas[k] + 8 * h, _mm256_setzero_ps());
+            }
+        blockToRows<H>(mid, rows.mid, i0);
+        blockToRows<H>(side, rows.side, i0);
+        if (Chorus) {
+            blockToRows<H>(cd0, rows.cd0, i0);
+            blockToRows<H>(cd1, rows.cd1, i0);
+        }
+        blockToRows<H>(haas, rows.haas, i0);
     }
-    const int n8 = (n + 7) & ~7;
-    for (int i = n; i < n8; ++i) // defined delays after the chunk's end (read, never used)
-        for (int h = 0; h < H; ++h) {
-            _mm256_store_ps(g.cd0[i] + 8 * h, _mm256_setzero_ps());
-            _mm256_store_ps(g.cd1[i] + 8 * h, _mm256_setzero_ps());
-            _mm256_store_ps(g.haas[i] + 8 * h, _mm256_setzero_ps());
-        }
     for (int h = 0; h < H; ++h) {
         _mm256_store_ps(ls.dampS0 + 8 * h, d0[h]);
         _mm256_store_ps(ls.dampS1 + 8 * h, d1[h]);
@@ -581,9 +606,11 @@ template <int H>
     }
 }
 
-// Head shadow of the taps (in mid and side), n samples.
+// Head shadow of the Haas taps (in the mid and side rows) over n samples, eight at a time,
+// each block then added into left and right voice by voice, in slot order.
 template <int H>
-[[gnu::target("avx2")]] void shadowLanes(LaneState& ls, GroupLanes& g, int n) {
+[[gnu::target("avx2")]] void shadowLanes(LaneState& ls, const GroupRows& rows, int g, float* left, float* right,
+                                         int n) {
     __m256 l[H], r[H], cl[H], cr[H];
     for (int h = 0; h < H; ++h) {
         l[h] = _mm256_load_ps(ls.shL + 8 * h);
@@ -591,13 +618,36 @@ template <int H>
         cl[h] = _mm256_load_ps(ls.coefL + 8 * h);
         cr[h] = _mm256_load_ps(ls.coefR + 8 * h);
     }
-    for (int i = 0; i < n; ++i)
-        for (int h = 0; h < H; ++h) {
-            l[h] = _mm256_add_ps(l[h], _mm256_mul_ps(cl[h], _mm256_sub_ps(_mm256_load_ps(g.mid[i] + 8 * h), l[h])));
-            r[h] = _mm256_add_ps(r[h], _mm256_mul_ps(cr[h], _mm256_sub_ps(_mm256_load_ps(g.side[i] + 8 * h), r[h])));
-            _mm256_store_ps(g.mid[i] + 8 * h, l[h]);
-            _mm256_store_ps(g.side[i] + 8 * h, r[h]);
+    alignas(32) LaneRow tl[8], tr[8];
+    for (int i0 = 0; i0 < n; i0 += 8) {
+        blockToLanes<H>(rows.mid, i0, tl);
+        blockToLanes<H>(rows.side, i0, tr);
+        const int end = n - i0 < 8 ? n - i0 : 8;
+        for (int k = 0; k < end; ++k)
+            for (int h = 0; h < H; ++h) {
+                l[h] = _mm256_add_ps(l[h], _mm256_mul_ps(cl[h], _mm256_sub_ps(_mm256_load_ps(tl[k] + 8 * h), l[h])));
+                r[h] = _mm256_add_ps(r[h], _mm256_mul_ps(cr[h], _mm256_sub_ps(_mm256_load_ps(tr[k] + 8 * h), r[h])));
+                _mm256_store_ps(tl[k] + 8 * h, l[h]);
+                _mm256_store_ps(tr[k] + 8 * h, r[h]);
+            }
+        blockToRows<H>(tl, rows.mid, i0);
+        blockToRows<H>(tr, rows.side, i0);
+        if (end == 8) {
+            __m256 a = _mm256_loadu_ps(left + i0), b = _mm256_loadu_ps(right + i0);
+            for (int v = 0; v < g; ++v) {
+                a = _mm256_add_ps(a, _mm256_loadu_ps(rows.mid[v] + i0));
+                b = _mm256_add_ps(b, _mm256_loadu_ps(rows.side[v] + i0));
+            }
+            _mm256_storeu_ps(left + i0, a);
+            _mm256_storeu_ps(right + i0, b);
+        } else {
+            for (int k = 0; k < end; ++k)
+                for (int v = 0; v < g; ++v) {
+                    left[i0 + k] += rows.mid[v][i0 + k];
+                    right[i0 + k] += rows.side[v][i0 + k];
+                }
         }
+    }
     for (int h = 0; h < H; ++h) {
         _mm256_store_ps(ls.shL + 8 * h, l[h]);
         _mm256_store_ps(ls.shR + 8 * h, r[h]);
@@ -710,11 +760,13 @@ inline bool tapsFit(float first, float last, int ringSize, int n) {
                      ls.haasStep, ls.shL, ls.shR, ls.coefL, ls.coefR}) // unused lanes stay 0
         for (int i = 0; i < kStageLanes; i += 8)
             _mm256_store_ps(a + i, _mm256_setzero_ps());
+    bool chorus = false;
     for (int v = 0; v < g; ++v) {
         loadStage(*voices[v], st[v]);
         ls.dampCoef[v] = st[v].dampCoef;
         ls.dampMix[v] = st[v].dampMix;
         if (st[v].chorus > 0.0f) { // the chorus delays only move while it sounds
+            chorus = true;
             ls.cs0[v] = st[v].cs0;
             ls.cs1[v] = st[v].cs1;
         }
@@ -727,34 +779,29 @@ inline bool tapsFit(float first, float last, int ringSize, int n) {
     alignas(32) float zeros[kChunk];
     for (int i = 0; i < kChunk; i += 8)
         _mm256_store_ps(zeros + i, _mm256_setzero_ps());
-    float* srcMid[kStageLanes];
-    float* srcSide[kStageLanes];
-    float* outMid[kStageLanes];
-    float* outSide[kStageLanes];
-    float* outCd0[kStageLanes];
-    float* outCd1[kStageLanes];
-    float* outHaas[kStageLanes];
+    GroupRows rows;
     for (int v = 0; v < kStageLanes; ++v) {
-        srcMid[v] = srcSide[v] = zeros;
-        outMid[v] = rowMid[v];
-        outSide[v] = rowSide[v];
-        outCd0[v] = rowCd0[v];
-        outCd1[v] = rowCd1[v];
-        outHaas[v] = rowHaas[v];
+        rows.src[0][v] = rows.src[1][v] = zeros;
+        rows.mid[v] = rowMid[v];
+        rows.side[v] = rowSide[v];
+        rows.cd0[v] = rowCd0[v];
+        rows.cd1[v] = rowCd1[v];
+        rows.haas[v] = rowHaas[v];
     }
     const int halves = g > 8 ? 2 : 1;
     BankChunk bank[kStageLanes];
-    GroupLanes lanes;
 
     for (int start = 0; start < len; start += kChunk) {
         const int n = len - start < kChunk ? len - start : kChunk;
         const int n8 = (n + 7) & ~7;
         for (int v = 0; v < g; ++v) {
             const int at = renderSources(*voices[v], true, bank[v], n);
-            srcMid[v] = bank[v].mid + at;
-            srcSide[v] = bank[v].side + at;
+            float* m = bank[v].mid + at;
+            float* sd = bank[v].side + at;
             for (int i = n; i < n8; ++i)
-                srcMid[v][i] = srcSide[v][i] = 0.0f;
+                m[i] = sd[i] = 0.0f;
+            rows.src[0][v] = m;
+            rows.src[1][v] = sd;
         }
         for (int v = 0; v < g; ++v) {
             ls.dampS0[v] = st[v].dampS0;
@@ -763,19 +810,10 @@ inline bool tapsFit(float first, float last, int ringSize, int n) {
             ls.cd1[v] = st[v].cd1;
             ls.haasDelay[v] = st[v].haasDelay;
         }
-        for (int h = 0; h < halves; ++h) {
-            rowsToLanes(srcMid, lanes.mid, h, n8);
-            rowsToLanes(srcSide, lanes.side, h, n8);
-        }
         if (halves == 2)
-            dampLanes<2>(ls, lanes, n);
+            chorus ? dampLanes<2, true>(ls, rows, n) : dampLanes<2, false>(ls, rows, n);
         else
-            dampLanes<1>(ls, lanes, n);
-        for (int h = 0; h < halves; ++h) {
-            lanesToRows(lanes.cd0, outCd0, h, n8);
-            lanesToRows(lanes.cd1, outCd1, h, n8);
-            lanesToRows(lanes.haas, outHaas, h, n8);
-        }
+            chorus ? dampLanes<1, true>(ls, rows, n) : dampLanes<1, false>(ls, rows, n);
 
         // Delays a ring cannot serve this way (never in practice) take the sample loop.
         bool fit = true;
@@ -789,53 +827,22 @@ inline bool tapsFit(float first, float last, int ringSize, int n) {
         }
         if (!fit) {
             for (int v = 0; v < g; ++v)
-                stageAvx2(st[v], srcMid[v], srcSide[v], left + start, right + start, n);
+                stageAvx2(st[v], rows.src[0][v], rows.src[1][v], left + start, right + start, n);
             continue;
         }
 
-        for (int h = 0; h < halves; ++h) {
-            lanesToRows(lanes.mid, outMid, h, n8);
-            lanesToRows(lanes.side, outSide, h, n8);
-        }
         for (int v = 0; v < g; ++v)
             chorusRow(st[v], rowMid[v], rowSide[v], rowCd0[v], rowCd1[v], n);
         for (int v = 0; v < g; ++v)
             haasRow(st[v], haasSides(st[v], n), rowMid[v], rowSide[v], rowHaas[v], n);
-        for (int h = 0; h < halves; ++h) {
-            rowsToLanes(outMid, lanes.mid, h, n8);
-            rowsToLanes(outSide, lanes.side, h, n8);
-        }
         for (int v = 0; v < g; ++v) {
             ls.shL[v] = st[v].shL;
             ls.shR[v] = st[v].shR;
         }
         if (halves == 2)
-            shadowLanes<2>(ls, lanes, n);
+            shadowLanes<2>(ls, rows, g, left + start, right + start, n);
         else
-            shadowLanes<1>(ls, lanes, n);
-        for (int h = 0; h < halves; ++h) {
-            lanesToRows(lanes.mid, outMid, h, n8);
-            lanesToRows(lanes.side, outSide, h, n8);
-        }
-
-        // Into the output voice by voice.
-        float* l = left + start;
-        float* r = right + start;
-        const int whole = n & ~7;
-        for (int i0 = 0; i0 < whole; i0 += 8) {
-            __m256 a = _mm256_loadu_ps(l + i0), b = _mm256_loadu_ps(r + i0);
-            for (int v = 0; v < g; ++v) {
-                a = _mm256_add_ps(a, _mm256_load_ps(rowMid[v] + i0));
-                b = _mm256_add_ps(b, _mm256_load_ps(rowSide[v] + i0));
-            }
-            _mm256_storeu_ps(l + i0, a);
-            _mm256_storeu_ps(r + i0, b);
-        }
-        for (int i = whole; i < n; ++i)
-            for (int v = 0; v < g; ++v) {
-                l[i] += rowMid[v][i];
-                r[i] += rowSide[v][i];
-            }
+            shadowLanes<1>(ls, rows, g, left + start, right + start, n);
 
         for (int v = 0; v < g; ++v) {
             StageState& s = st[v];
