@@ -165,5 +165,138 @@ TEST(VoiceRunSettle, PartialsSettleToTheLastSampleRenderedWhateverTheSplit) {
     setVoiceKernel(best);
 }
 
+// The AVX2 kernel runs the voices' stages side by side (damping and head shadow a voice per
+// lane, chorus and Haas delay along each voice's chunk, every ring's chunk written before
+// its taps read it) and takes the sample loop for a chunk whose delays a ring cannot serve
+// that way. Either way the voices must come out as rendered one after the other: the same
+// output bits, each sample taking the voices in slot order, and the same state after. The
+// edits put delays where the sound never takes them: across zero, into the last reach of a
+// ring, below zero.
+struct GroupEdit {
+    const char* name;
+    void (*edit)(Voice& v, int k); // k: the voice's place among the active ones
+};
+
+const GroupEdit kGroupEdits[] = {
+    {"as played", [](Voice&, int) {}},
+    {"chorus on every other voice",
+     [](Voice& v, int k) {
+         v.chorus = k % 2 == 1 ? 0.6f : 0.0f;
+         v.chorusDelay[0] = 450.3f + static_cast<float>(k);
+         v.chorusDelay[1] = 780.9f;
+         v.chorusStep[0] = 0.013f;
+         v.chorusStep[1] = -0.021f;
+     }},
+    {"chorus reaching back almost a whole ring",
+     [](Voice& v, int k) {
+         v.chorus = 0.5f;
+         v.chorusDelay[0] = k == 1 ? 4092.5f : 300.0f; // a chunk of up to 3 samples can take it
+         v.chorusDelay[1] = 12.25f;
+         v.chorusStep[0] = v.chorusStep[1] = 0.0f;
+     }},
+    {"chorus delay rising through zero",
+     [](Voice& v, int k) {
+         v.chorus = 0.4f;
+         v.chorusDelay[0] = k == 0 ? -3.25f : 5.5f;
+         v.chorusDelay[1] = 0.0f;
+         v.chorusStep[0] = 0.1f;
+         v.chorusStep[1] = 0.25f;
+     }},
+    {"Haas delay crossing zero",
+     [](Voice& v, int k) {
+         v.haasDelay = -1.5f + 0.4f * static_cast<float>(k);
+         v.haasStep = k % 2 == 0 ? 0.05f : -0.07f;
+     }},
+    {"Haas delay beyond a chunk's reach",
+     [](Voice& v, int k) {
+         if (k == 2) {
+             v.haasDelay = -500.25f; // a chunk of up to 11 samples can take it
+             v.haasStep = 0.0f;
+         }
+     }},
+};
+
+std::unique_ptr<Engine> playedNotes(int notes) {
+    auto engine = std::make_unique<Engine>();
+    Params p;
+    loadPreset(p, 7);
+    engine->params = p;
+    engine->setSampleRate(48000.0);
+    for (int k = 0; k < notes; ++k)
+        engine->noteOn(36 + 3 * k, 0.4f + 0.03f * k, 40 + k, 0);
+    std::vector<float> left(256), right(256);
+    for (int b = 0; b < 8; ++b)
+        engine->process(left.data(), right.data(), 256);
+    return engine;
+}
+
+int activeVoices(Engine& e, Voice** out) {
+    int count = 0;
+    for (Voice& v : e.core->voices)
+        if (v.active)
+            out[count++] = &v;
+    return count;
+}
+
+void expectSameVoice(const Voice& a, const Voice& b) {
+    EXPECT_EQ(std::memcmp(a.dampState, b.dampState, sizeof a.dampState), 0);
+    EXPECT_EQ(std::memcmp(a.chorusDelay, b.chorusDelay, sizeof a.chorusDelay), 0);
+    EXPECT_EQ(a.chorusWrite, b.chorusWrite);
+    EXPECT_EQ(std::memcmp(a.chorusRing, b.chorusRing, sizeof a.chorusRing), 0);
+    EXPECT_EQ(std::memcmp(&a.haasDelay, &b.haasDelay, sizeof a.haasDelay), 0);
+    EXPECT_EQ(a.haasWrite, b.haasWrite);
+    EXPECT_EQ(std::memcmp(a.haasLeft, b.haasLeft, sizeof a.haasLeft), 0);
+    EXPECT_EQ(std::memcmp(a.haasRight, b.haasRight, sizeof a.haasRight), 0);
+    EXPECT_EQ(std::memcmp(&a.shadowLeft, &b.shadowLeft, sizeof a.shadowLeft), 0);
+    EXPECT_EQ(std::memcmp(&a.shadowRight, &b.shadowRight, sizeof a.shadowRight), 0);
+    EXPECT_EQ(std::memcmp(&a.outLeft, &b.outLeft, sizeof a.outLeft), 0);
+    EXPECT_EQ(std::memcmp(&a.outRight, &b.outRight, sizeof a.outRight), 0);
+}
+
+TEST(VoiceGroup, StagesSideBySideGiveWhatOneByOneGives) {
+    if (!voiceKernelAvailable(VoiceKernel::Avx2))
+        GTEST_SKIP() << "no AVX2";
+    const VoiceKernel best = voiceKernel();
+    ASSERT_TRUE(setVoiceKernel(VoiceKernel::Avx2));
+    for (int notes : {1, 8, 9, 16}) {
+        for (const GroupEdit& e : kGroupEdits) {
+            SCOPED_TRACE(::testing::Message() << notes << " notes, " << e.name);
+            auto together = playedNotes(notes);
+            auto alone = playedNotes(notes);
+            Voice* a[kVoiceCount];
+            Voice* b[kVoiceCount];
+            const int count = activeVoices(*together, a);
+            ASSERT_EQ(count, activeVoices(*alone, b));
+            ASSERT_EQ(count, notes);
+            for (int k = 0; k < count; ++k) {
+                e.edit(*a[k], k);
+                e.edit(*b[k], k);
+            }
+            // Lengths inside one chunk, across two, and cutting the bank's groups.
+            for (int len : {1, 7, 45, 64, 100, 13}) {
+                SCOPED_TRACE(::testing::Message() << len << " samples");
+                std::vector<float> la(static_cast<std::size_t>(len)), ra(la.size());
+                for (int i = 0; i < len; ++i) {
+                    la[static_cast<std::size_t>(i)] = 0.25f * std::sin(0.3f * static_cast<float>(i));
+                    ra[static_cast<std::size_t>(i)] = -0.125f * std::cos(0.2f * static_cast<float>(i));
+                }
+                const std::vector<float> before = la;
+                std::vector<float> lb = la, rb = ra;
+                renderVoices(a, count, la.data(), ra.data(), len);
+                for (int k = 0; k < count; ++k)
+                    renderVoice(*b[k], lb.data(), rb.data(), len);
+                EXPECT_EQ(std::memcmp(la.data(), lb.data(), sizeof(float) * la.size()), 0);
+                EXPECT_EQ(std::memcmp(ra.data(), rb.data(), sizeof(float) * ra.size()), 0);
+                EXPECT_GT(test::maxDifference(la, before), 0.0); // the voices sound
+                for (int k = 0; k < count; ++k) {
+                    SCOPED_TRACE(::testing::Message() << "voice " << k);
+                    expectSameVoice(*a[k], *b[k]);
+                }
+            }
+        }
+    }
+    setVoiceKernel(best);
+}
+
 } // namespace
 } // namespace lake
