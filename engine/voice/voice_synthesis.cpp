@@ -1,6 +1,7 @@
 #include "engine/voice/voice_synthesis.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -467,14 +468,14 @@ inline void saveStage(Voice& v, const StageState& st, int len) {
 }
 
 #ifdef LAKE_VOICE_AVX2
-// The stages of up to sixteen voices at once. Only damping and head shadow feed back on
-// the sample before (with the chorus and Haas delays' ramps), so those run with one voice
-// per vector lane, two vectors of eight, four chains in flight; between them, the chorus
-// and the Haas delay run along each voice's chunk, eight samples a vector. A chunk's ring
-// writes all go first: every tap reads a sample at least as old as its own, and the rings
-// are long enough that no later write of the chunk lands where a tap reads, so each tap
-// reads what it read sample by sample. Each voice does the operations of stageLoop in the
-// same order, and the outputs go into left and right voice by voice, in slot order.
+// The stages of up to sixteen voices at once, eight samples at a time. Only damping and head
+// shadow feed back on the sample before (with the ramps of the chorus and Haas delays), so
+// those run with one voice per vector lane, two vectors of eight, four chains in flight;
+// between them, the chorus and the Haas delay run along each voice's eight samples. Each
+// ring takes a block's samples before its taps read them: a tap never reads a sample later
+// than its own, and the chunk's delays are checked first to stay short enough that no write
+// of the chunk lands where a tap reads. So each voice does the operations of stageLoop in
+// the same order, and the outputs go into left and right voice by voice, in slot order.
 constexpr int kStageLanes = 16;
 typedef float LaneRow[kStageLanes];
 
@@ -488,8 +489,8 @@ typedef float LaneRow[kStageLanes];
     d = _mm256_shuffle_ps(t1, t3, 0xee);
 }
 
-// Eight samples from i0 on of the voices' rows into lanes (row v into lane v), and back;
-// the halves of each vector move as loads and stores.
+// Eight samples from i0 on of the voices' rows into lanes (row v into lane v); the halves of
+// each vector move as loads.
 template <int H>
 [[gnu::target("avx2")]] inline void blockToLanes(float* const* rows, int i0, LaneRow* lanes) {
     for (int h = 0; h < H; ++h) {
@@ -506,21 +507,39 @@ template <int H>
             _mm256_store_ps(lanes[k] + 8 * h, r[k]);
     }
 }
+
+// Eight lanes of eight samples into the voices' rows of eight (lane v into row v).
+typedef float BlockRow[8];
 template <int H>
-[[gnu::target("avx2")]] inline void blockToRows(const LaneRow* lanes, float* const* rows, int i0) {
+[[gnu::target("avx2")]] inline void blockToRows(const LaneRow* lanes, BlockRow* rows) {
     for (int h = 0; h < H; ++h) {
-        float* const* q = rows + 8 * h;
         __m256 r[8];
         for (int k = 0; k < 8; ++k)
             r[k] = _mm256_load_ps(lanes[k] + 8 * h);
         transpose4x2(r[0], r[1], r[2], r[3]);
         transpose4x2(r[4], r[5], r[6], r[7]);
+        BlockRow* q = rows + 8 * h;
         for (int k = 0; k < 4; ++k) {
-            _mm_storeu_ps(q[k] + i0, _mm256_castps256_ps128(r[k]));
-            _mm_storeu_ps(q[k + 4] + i0, _mm256_extractf128_ps(r[k], 1));
-            _mm_storeu_ps(q[k] + i0 + 4, _mm256_castps256_ps128(r[k + 4]));
-            _mm_storeu_ps(q[k + 4] + i0 + 4, _mm256_extractf128_ps(r[k + 4], 1));
+            _mm256_store_ps(q[k], _mm256_permute2f128_ps(r[k], r[k + 4], 0x20));
+            _mm256_store_ps(q[k + 4], _mm256_permute2f128_ps(r[k], r[k + 4], 0x31));
         }
+    }
+}
+
+// The voices' rows of eight into lanes (row v into lane v).
+template <int H>
+[[gnu::target("avx2")]] inline void rowsToLanes(const BlockRow* rows, LaneRow* lanes) {
+    for (int h = 0; h < H; ++h) {
+        const BlockRow* q = rows + 8 * h;
+        __m256 r[8];
+        for (int k = 0; k < 4; ++k) {
+            r[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(q[k])), _mm_load_ps(q[k + 4]), 1);
+            r[k + 4] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(q[k] + 4)), _mm_load_ps(q[k + 4] + 4), 1);
+        }
+        transpose4x2(r[0], r[1], r[2], r[3]);
+        transpose4x2(r[4], r[5], r[6], r[7]);
+        for (int k = 0; k < 8; ++k)
+            _mm256_store_ps(lanes[k] + 8 * h, r[k]);
     }
 }
 
@@ -532,125 +551,103 @@ struct LaneState {
     alignas(32) float shL[kStageLanes], shR[kStageLanes], coefL[kStageLanes], coefR[kStageLanes];
 };
 
-// The rows of a group's chunk: a voice's samples, each row padded to whole vectors.
-struct GroupRows {
-    float* src[2][kStageLanes]; // the sources' mid and side
-    float* mid[kStageLanes];
-    float* side[kStageLanes];
-    float* cd0[kStageLanes];
-    float* cd1[kStageLanes];
-    float* haas[kStageLanes];
+// One block of every voice: mid and side, the chorus and Haas delays of each sample.
+struct BlockRows {
+    alignas(32) BlockRow mid[kStageLanes], side[kStageLanes];
+    alignas(32) BlockRow cd0[kStageLanes], cd1[kStageLanes], haas[kStageLanes];
 };
 
-// Damping of mid and side and the ramps of the chorus and Haas delays over n samples, eight
-// at a time: each block's turns into and out of lanes overlap the feedback of the next.
-template <int H, bool Chorus>
-[[gnu::target("avx2")]] void dampLanes(LaneState& ls, const GroupRows& rows, int n) {
-    __m256 d0[H], d1[H], dc[H], dm[H], c0[H], s0[H], c1[H], s1[H], hd[H], hs[H];
-    for (int h = 0; h < H; ++h) {
-        d0[h] = _mm256_load_ps(ls.dampS0 + 8 * h);
-        d1[h] = _mm256_load_ps(ls.dampS1 + 8 * h);
-        dc[h] = _mm256_load_ps(ls.dampCoef + 8 * h);
-        dm[h] = _mm256_load_ps(ls.dampMix + 8 * h);
-        c0[h] = _mm256_load_ps(ls.cd0 + 8 * h);
-        s0[h] = _mm256_load_ps(ls.cs0 + 8 * h);
-        c1[h] = _mm256_load_ps(ls.cd1 + 8 * h);
-        s1[h] = _mm256_load_ps(ls.cs1 + 8 * h);
-        hd[h] = _mm256_load_ps(ls.haasDelay + 8 * h);
-        hs[h] = _mm256_load_ps(ls.haasStep + 8 * h);
-    }
+// Damping of mid and side, and the ramps of the chorus and Haas delays, for the `end`
+// samples of a block (the rest of the rows get defined delays, read but never used).
+template <int H, bool Chorus, bool HaasMoves>
+[[gnu::target("avx2")]] inline void dampBlock(LaneState& ls, float* const* srcMid, float* const* srcSide, int i0,
+                                              int end, BlockRows& out) {
     alignas(32) LaneRow mid[8], side[8], cd0[8], cd1[8], haas[8];
-    for (int i0 = 0; i0 < n; i0 += 8) {
-        blockToLanes<H>(rows.src[0], i0, mid);
-        blockToLanes<H>(rows.src[1], i0, side);
-        const int end = n - i0 < 8 ? n - i0 : 8;
-        for (int k = 0; k < end; ++k) {
-            for (int h = 0; h < H; ++h) {
-                __m256 m = _mm256_load_ps(mid[k] + 8 * h), s = _mm256_load_ps(side[k] + 8 * h);
-                d0[h] = _mm256_add_ps(d0[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(m, d0[h])));
-                d1[h] = _mm256_add_ps(d1[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(s, d1[h])));
-                m = _mm256_add_ps(m, _mm256_mul_ps(dm[h], _mm256_sub_ps(d0[h], m)));
-                s = _mm256_add_ps(s, _mm256_mul_ps(dm[h], _mm256_sub_ps(d1[h], s)));
-                _mm256_store_ps(mid[k] + 8 * h, m);
-                _mm256_store_ps(side[k] + 8 * h, s);
-                if (Chorus) {
-                    c0[h] = _mm256_add_ps(c0[h], s0[h]);
-                    c1[h] = _mm256_add_ps(c1[h], s1[h]);
-                    _mm256_store_ps(cd0[k] + 8 * h, c0[h]);
-                    _mm256_store_ps(cd1[k] + 8 * h, c1[h]);
-                }
-                hd[h] = _mm256_add_ps(hd[h], hs[h]);
-                _mm256_store_ps(haas[k] + 8 * h, hd[h]);
-            }
-        }
-        for (int k = end; k < 8; ++k) // defined delays after the chunk's end (read, never used)
-            for (int h = 0; h < H; ++h) {
-                _mm256_store_ps(cd0[k] + 8 * h, _mm256_setzero_ps());
-                _mm256_store_ps(cd1[k] + 8 * h, _mm256_setzero_ps());
-                _mm256_store_ps(haas[k] + 8 * h, _mm256_setzero_ps());
-            }
-        blockToRows<H>(mid, rows.mid, i0);
-        blockToRows<H>(side, rows.side, i0);
-        if (Chorus) {
-            blockToRows<H>(cd0, rows.cd0, i0);
-            blockToRows<H>(cd1, rows.cd1, i0);
-        }
-        blockToRows<H>(haas, rows.haas, i0);
-    }
+    blockToLanes<H>(srcMid, i0, mid);
+    blockToLanes<H>(srcSide, i0, side);
     for (int h = 0; h < H; ++h) {
-        _mm256_store_ps(ls.dampS0 + 8 * h, d0[h]);
-        _mm256_store_ps(ls.dampS1 + 8 * h, d1[h]);
-        _mm256_store_ps(ls.cd0 + 8 * h, c0[h]);
-        _mm256_store_ps(ls.cd1 + 8 * h, c1[h]);
-        _mm256_store_ps(ls.haasDelay + 8 * h, hd[h]);
+        __m256 d0 = _mm256_load_ps(ls.dampS0 + 8 * h), d1 = _mm256_load_ps(ls.dampS1 + 8 * h);
+        const __m256 dc = _mm256_load_ps(ls.dampCoef + 8 * h), dm = _mm256_load_ps(ls.dampMix + 8 * h);
+        __m256 c0 = _mm256_load_ps(ls.cd0 + 8 * h), c1 = _mm256_load_ps(ls.cd1 + 8 * h);
+        const __m256 s0 = _mm256_load_ps(ls.cs0 + 8 * h), s1 = _mm256_load_ps(ls.cs1 + 8 * h);
+        __m256 hd = _mm256_load_ps(ls.haasDelay + 8 * h);
+        const __m256 hs = _mm256_load_ps(ls.haasStep + 8 * h);
+        for (int k = 0; k < end; ++k) {
+            __m256 m = _mm256_load_ps(mid[k] + 8 * h), s = _mm256_load_ps(side[k] + 8 * h);
+            d0 = _mm256_add_ps(d0, _mm256_mul_ps(dc, _mm256_sub_ps(m, d0)));
+            d1 = _mm256_add_ps(d1, _mm256_mul_ps(dc, _mm256_sub_ps(s, d1)));
+            m = _mm256_add_ps(m, _mm256_mul_ps(dm, _mm256_sub_ps(d0, m)));
+            s = _mm256_add_ps(s, _mm256_mul_ps(dm, _mm256_sub_ps(d1, s)));
+            _mm256_store_ps(mid[k] + 8 * h, m);
+            _mm256_store_ps(side[k] + 8 * h, s);
+            if (Chorus) {
+                c0 = _mm256_add_ps(c0, s0);
+                c1 = _mm256_add_ps(c1, s1);
+                _mm256_store_ps(cd0[k] + 8 * h, c0);
+                _mm256_store_ps(cd1[k] + 8 * h, c1);
+            }
+            if (HaasMoves) {
+                hd = _mm256_add_ps(hd, hs);
+                _mm256_store_ps(haas[k] + 8 * h, hd);
+            }
+        }
+        for (int k = end; k < 8; ++k) {
+            _mm256_store_ps(cd0[k] + 8 * h, _mm256_setzero_ps());
+            _mm256_store_ps(cd1[k] + 8 * h, _mm256_setzero_ps());
+            _mm256_store_ps(haas[k] + 8 * h, _mm256_setzero_ps());
+        }
+        _mm256_store_ps(ls.dampS0 + 8 * h, d0);
+        _mm256_store_ps(ls.dampS1 + 8 * h, d1);
+        _mm256_store_ps(ls.cd0 + 8 * h, c0);
+        _mm256_store_ps(ls.cd1 + 8 * h, c1);
+        _mm256_store_ps(ls.haasDelay + 8 * h, hd);
     }
+    blockToRows<H>(mid, out.mid);
+    blockToRows<H>(side, out.side);
+    if (Chorus) {
+        blockToRows<H>(cd0, out.cd0);
+        blockToRows<H>(cd1, out.cd1);
+    }
+    if (HaasMoves)
+        blockToRows<H>(haas, out.haas);
 }
 
-// Head shadow of the Haas taps (in the mid and side rows) over n samples, eight at a time,
-// each block then added into left and right voice by voice, in slot order.
+// Head shadow of a block's Haas taps (in the rows' mid and side), then into left and right
+// voice by voice, in slot order.
 template <int H>
-[[gnu::target("avx2")]] void shadowLanes(LaneState& ls, const GroupRows& rows, int g, float* left, float* right,
-                                         int n) {
-    __m256 l[H], r[H], cl[H], cr[H];
-    for (int h = 0; h < H; ++h) {
-        l[h] = _mm256_load_ps(ls.shL + 8 * h);
-        r[h] = _mm256_load_ps(ls.shR + 8 * h);
-        cl[h] = _mm256_load_ps(ls.coefL + 8 * h);
-        cr[h] = _mm256_load_ps(ls.coefR + 8 * h);
-    }
+[[gnu::target("avx2")]] inline void shadowBlock(LaneState& ls, BlockRows& rows, int g, int end, float* left,
+                                                float* right) {
     alignas(32) LaneRow tl[8], tr[8];
-    for (int i0 = 0; i0 < n; i0 += 8) {
-        blockToLanes<H>(rows.mid, i0, tl);
-        blockToLanes<H>(rows.side, i0, tr);
-        const int end = n - i0 < 8 ? n - i0 : 8;
-        for (int k = 0; k < end; ++k)
-            for (int h = 0; h < H; ++h) {
-                l[h] = _mm256_add_ps(l[h], _mm256_mul_ps(cl[h], _mm256_sub_ps(_mm256_load_ps(tl[k] + 8 * h), l[h])));
-                r[h] = _mm256_add_ps(r[h], _mm256_mul_ps(cr[h], _mm256_sub_ps(_mm256_load_ps(tr[k] + 8 * h), r[h])));
-                _mm256_store_ps(tl[k] + 8 * h, l[h]);
-                _mm256_store_ps(tr[k] + 8 * h, r[h]);
-            }
-        blockToRows<H>(tl, rows.mid, i0);
-        blockToRows<H>(tr, rows.side, i0);
-        if (end == 8) {
-            __m256 a = _mm256_loadu_ps(left + i0), b = _mm256_loadu_ps(right + i0);
-            for (int v = 0; v < g; ++v) {
-                a = _mm256_add_ps(a, _mm256_loadu_ps(rows.mid[v] + i0));
-                b = _mm256_add_ps(b, _mm256_loadu_ps(rows.side[v] + i0));
-            }
-            _mm256_storeu_ps(left + i0, a);
-            _mm256_storeu_ps(right + i0, b);
-        } else {
-            for (int k = 0; k < end; ++k)
-                for (int v = 0; v < g; ++v) {
-                    left[i0 + k] += rows.mid[v][i0 + k];
-                    right[i0 + k] += rows.side[v][i0 + k];
-                }
-        }
-    }
+    rowsToLanes<H>(rows.mid, tl);
+    rowsToLanes<H>(rows.side, tr);
     for (int h = 0; h < H; ++h) {
-        _mm256_store_ps(ls.shL + 8 * h, l[h]);
-        _mm256_store_ps(ls.shR + 8 * h, r[h]);
+        __m256 l = _mm256_load_ps(ls.shL + 8 * h), r = _mm256_load_ps(ls.shR + 8 * h);
+        const __m256 cl = _mm256_load_ps(ls.coefL + 8 * h), cr = _mm256_load_ps(ls.coefR + 8 * h);
+        for (int k = 0; k < end; ++k) {
+            l = _mm256_add_ps(l, _mm256_mul_ps(cl, _mm256_sub_ps(_mm256_load_ps(tl[k] + 8 * h), l)));
+            r = _mm256_add_ps(r, _mm256_mul_ps(cr, _mm256_sub_ps(_mm256_load_ps(tr[k] + 8 * h), r)));
+            _mm256_store_ps(tl[k] + 8 * h, l);
+            _mm256_store_ps(tr[k] + 8 * h, r);
+        }
+        _mm256_store_ps(ls.shL + 8 * h, l);
+        _mm256_store_ps(ls.shR + 8 * h, r);
+    }
+    blockToRows<H>(tl, rows.mid);
+    blockToRows<H>(tr, rows.side);
+    if (end == 8) {
+        __m256 a = _mm256_loadu_ps(left), b = _mm256_loadu_ps(right);
+        for (int v = 0; v < g; ++v) {
+            a = _mm256_add_ps(a, _mm256_load_ps(rows.mid[v]));
+            b = _mm256_add_ps(b, _mm256_load_ps(rows.side[v]));
+        }
+        _mm256_storeu_ps(left, a);
+        _mm256_storeu_ps(right, b);
+    } else {
+        for (int k = 0; k < end; ++k)
+            for (int v = 0; v < g; ++v) {
+                left[k] += rows.mid[v][k];
+                right[k] += rows.side[v][k];
+            }
     }
 }
 
@@ -690,68 +687,89 @@ template <int H>
     return _mm256_add_ps(a, _mm256_mul_ps(t, _mm256_sub_ps(b, a)));
 }
 
-// Whether every delay of the chunk from first to last (integer parts k, the taps reading
-// k and k + 1 back) stays within what a chunk of n samples may read of a ring.
-inline bool tapsFit(float first, float last, int ringSize, int n) {
-    const float limit = static_cast<float>(ringSize - n); // k <= ringSize - n - 1
-    return first >= 0.0f && last >= 0.0f && first < limit && last < limit;
+// Whether the n delays d + step, d + 2 step, ... (each the one before plus step, rounded)
+// keep integer parts k with 0 <= k <= ringSize - n - 1 (taps reading k and k + 1 back); in
+// doubles, with room for the roundings of the sums.
+inline bool delaysFit(float d, float step, int ringSize, int n) {
+    const double a = d, b = static_cast<double>(d) + static_cast<double>(n) * static_cast<double>(step);
+    const double err = (std::fabs(a) + std::fabs(b)) * static_cast<double>(n + 1) * 1.2e-7;
+    const double lo = (a < b ? a : b) - err, hi = (a < b ? b : a) + err;
+    return lo >= 0.0 && hi < static_cast<double>(ringSize - n);
+}
+// The same for the Haas taps: the left side reads d > 0 ? d : 0, the right d < 0 ? -d : 0.
+inline bool haasFits(float d, float step, int n) {
+    const double a = std::fabs(static_cast<double>(d));
+    const double b = std::fabs(static_cast<double>(d) + static_cast<double>(n) * static_cast<double>(step));
+    const double hi = (a < b ? b : a) * (1.0 + static_cast<double>(n + 1) * 1.2e-7);
+    return hi < static_cast<double>(kHaasRingSize - n);
 }
 
-// Chorus of one voice's chunk, along the samples: mid and side in, the Haas delay's
-// inputs out (left in mid, right in side) and into its rings. Eight samples go into the
-// chorus ring before their taps read it: no tap reads a later sample, and the chunk's
-// writes miss what its taps read.
-[[gnu::target("avx2")]] void chorusRow(const StageState& s, float* mid, float* side, const float* cd0,
-                                             const float* cd1, int n) {
-    const int n8 = (n + 7) & ~7;
+// Chorus of one voice's block: mid and side in, the Haas delay's inputs out (left in mid,
+// right in side) and into its rings.
+[[gnu::target("avx2")]] inline void chorusBlock(const StageState& s, int i0, int valid, float* mid, float* side,
+                                                const float* cd0, const float* cd1) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const bool chorus = s.chorus > 0.0f;
-    const __m256 ch = _mm256_set1_ps(s.chorus);
-    const __m256 k34 = _mm256_set1_ps(0.34f), k14 = _mm256_set1_ps(0.14f);
-    const __m256 k38 = _mm256_set1_ps(0.38f), k04 = _mm256_set1_ps(0.04f);
-    for (int i0 = 0; i0 < n8; i0 += 8) {
-        const int valid = n - i0 < 8 ? n - i0 : 8;
-        __m256 m = _mm256_loadu_ps(mid + i0), sd = _mm256_loadu_ps(side + i0);
-        const int cpos0 = static_cast<int>(s.cw + static_cast<std::uint32_t>(i0));
-        ringPut(s.ring, kChorusRingSize - 1, cpos0, m, valid);
-        if (chorus) {
-            const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(cpos0), lanes);
-            const __m256 tap1 = ringTap(s.ring, kChorusRingSize - 1, pos, cpos0, _mm256_loadu_ps(cd0 + i0), valid);
-            const __m256 tap2 = ringTap(s.ring, kChorusRingSize - 1, pos, cpos0, _mm256_loadu_ps(cd1 + i0), valid);
-            const __m256 wm = _mm256_sub_ps(_mm256_mul_ps(k34, _mm256_add_ps(tap1, tap2)), _mm256_mul_ps(k14, m));
-            const __m256 ws = _mm256_sub_ps(_mm256_mul_ps(k38, _mm256_sub_ps(tap2, tap1)), _mm256_mul_ps(k04, sd));
-            m = _mm256_add_ps(m, _mm256_mul_ps(ch, wm));
-            sd = _mm256_add_ps(sd, _mm256_mul_ps(ch, ws));
-        }
-        const __m256 l = _mm256_sub_ps(m, sd), r = _mm256_add_ps(m, sd);
-        ringPut(s.hl, kHaasRingSize - 1, s.hw + i0, l, valid);
-        ringPut(s.hr, kHaasRingSize - 1, s.hw + i0, r, valid);
-        _mm256_storeu_ps(mid + i0, l);
-        _mm256_storeu_ps(side + i0, r);
+    __m256 m = _mm256_load_ps(mid), sd = _mm256_load_ps(side);
+    const int cpos0 = static_cast<int>(s.cw + static_cast<std::uint32_t>(i0));
+    ringPut(s.ring, kChorusRingSize - 1, cpos0, m, valid);
+    if (s.chorus > 0.0f) {
+        const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(cpos0), lanes);
+        const __m256 tap1 = ringTap(s.ring, kChorusRingSize - 1, pos, cpos0, _mm256_load_ps(cd0), valid);
+        const __m256 tap2 = ringTap(s.ring, kChorusRingSize - 1, pos, cpos0, _mm256_load_ps(cd1), valid);
+        const __m256 ch = _mm256_set1_ps(s.chorus);
+        const __m256 wm = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(0.34f), _mm256_add_ps(tap1, tap2)),
+                                        _mm256_mul_ps(_mm256_set1_ps(0.14f), m));
+        const __m256 ws = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(0.38f), _mm256_sub_ps(tap2, tap1)),
+                                        _mm256_mul_ps(_mm256_set1_ps(0.04f), sd));
+        m = _mm256_add_ps(m, _mm256_mul_ps(ch, wm));
+        sd = _mm256_add_ps(sd, _mm256_mul_ps(ch, ws));
     }
+    const __m256 l = _mm256_sub_ps(m, sd), r = _mm256_add_ps(m, sd);
+    ringPut(s.hl, kHaasRingSize - 1, s.hw + i0, l, valid);
+    ringPut(s.hr, kHaasRingSize - 1, s.hw + i0, r, valid);
+    _mm256_store_ps(mid, l);
+    _mm256_store_ps(side, r);
 }
 
-// The Haas taps of one voice's chunk, its samples already in the rings: left in mid and
-// right in side, or the sample itself on a side the chunk does not delay. (Run after the
-// other voices' chorus: the taps read what was just stored, unaligned.)
-[[gnu::target("avx2")]] void haasRow(const StageState& s, HaasSides sides, float* mid, float* side,
-                                           const float* hd, int n) {
-    const int n8 = (n + 7) & ~7;
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+// The Haas taps of one voice's block, its samples already in the rings: left in mid and
+// right in side, or the sample itself on a side the chunk does not delay.
+[[gnu::target("avx2")]] inline void haasBlock(const StageState& s, HaasSides sides, int i0, int valid, float* mid,
+                                              float* side, __m256 d) {
+    const int pos0 = s.hw + i0;
+    const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(pos0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256 zero = _mm256_setzero_ps();
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    for (int i0 = 0; i0 < n8; i0 += 8) {
-        const int valid = n - i0 < 8 ? n - i0 : 8;
-        const int hpos0 = s.hw + i0;
-        const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(hpos0), lanes);
-        const __m256 d = _mm256_loadu_ps(hd + i0);
-        if (sides != HaasSides::RightOnly) // d > 0 ? d : 0
-            _mm256_storeu_ps(mid + i0, ringTap(s.hl, kHaasRingSize - 1, pos, hpos0, _mm256_max_ps(d, zero), valid));
-        if (sides != HaasSides::LeftOnly) // d < 0 ? -d : 0
-            _mm256_storeu_ps(side + i0, ringTap(s.hr, kHaasRingSize - 1, pos, hpos0,
-                                                _mm256_max_ps(_mm256_xor_ps(d, sign), zero), valid));
+    if (sides != HaasSides::RightOnly) // d > 0 ? d : 0
+        _mm256_store_ps(mid, ringTap(s.hl, kHaasRingSize - 1, pos, pos0, _mm256_max_ps(d, zero), valid));
+    if (sides != HaasSides::LeftOnly) // d < 0 ? -d : 0
+        _mm256_store_ps(side, ringTap(s.hr, kHaasRingSize - 1, pos, pos0,
+                                      _mm256_max_ps(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), zero), valid));
+}
+
+// A chunk of n samples of the group, its sources in rows src (padded to whole blocks).
+template <int H, bool Chorus, bool HaasMoves>
+[[gnu::target("avx2")]] void stageGroup(StageState* st, LaneState& ls, int g, float* const* srcMid,
+                                        float* const* srcSide, const HaasSides* sides, const float* haasNow,
+                                        float* left, float* right, int n) {
+    alignas(32) BlockRows rows;
+    for (int i0 = 0; i0 < n; i0 += 8) {
+        const int end = n - i0 < 8 ? n - i0 : 8;
+        dampBlock<H, Chorus, HaasMoves>(ls, srcMid, srcSide, i0, end, rows);
+        for (int v = 0; v < g; ++v)
+            chorusBlock(st[v], i0, end, rows.mid[v], rows.side[v], rows.cd0[v], rows.cd1[v]);
+        // The taps read what was just stored, unaligned: the other voices' chorus first.
+        for (int v = 0; v < g; ++v)
+            haasBlock(st[v], sides[v], i0, end, rows.mid[v], rows.side[v],
+                      HaasMoves ? _mm256_load_ps(rows.haas[v]) : _mm256_set1_ps(haasNow[v]));
+        shadowBlock<H>(ls, rows, g, end, left + i0, right + i0);
     }
 }
+
+typedef void (*StageGroupFn)(StageState*, LaneState&, int, float* const*, float* const*, const HaasSides*,
+                             const float*, float*, float*, int);
+constexpr StageGroupFn kStageGroup[2][2][2] = {
+    {{stageGroup<1, false, false>, stageGroup<1, false, true>}, {stageGroup<1, true, false>, stageGroup<1, true, true>}},
+    {{stageGroup<2, false, false>, stageGroup<2, false, true>}, {stageGroup<2, true, false>, stageGroup<2, true, true>}},
+};
 
 [[gnu::target("avx2")]] void renderGroupAvx2(Voice* const* voices, int g, float* left, float* right, int len) {
     StageState st[kStageLanes];
@@ -774,20 +792,13 @@ inline bool tapsFit(float first, float last, int ringSize, int n) {
         ls.coefL[v] = st[v].coefL;
         ls.coefR[v] = st[v].coefR;
     }
-    alignas(32) float rowMid[kStageLanes][kChunk], rowSide[kStageLanes][kChunk];
-    alignas(32) float rowCd0[kStageLanes][kChunk], rowCd1[kStageLanes][kChunk], rowHaas[kStageLanes][kChunk];
     alignas(32) float zeros[kChunk];
     for (int i = 0; i < kChunk; i += 8)
         _mm256_store_ps(zeros + i, _mm256_setzero_ps());
-    GroupRows rows;
-    for (int v = 0; v < kStageLanes; ++v) {
-        rows.src[0][v] = rows.src[1][v] = zeros;
-        rows.mid[v] = rowMid[v];
-        rows.side[v] = rowSide[v];
-        rows.cd0[v] = rowCd0[v];
-        rows.cd1[v] = rowCd1[v];
-        rows.haas[v] = rowHaas[v];
-    }
+    float* srcMid[kStageLanes];
+    float* srcSide[kStageLanes];
+    for (int v = 0; v < kStageLanes; ++v)
+        srcMid[v] = srcSide[v] = zeros;
     const int halves = g > 8 ? 2 : 1;
     BankChunk bank[kStageLanes];
 
@@ -800,50 +811,41 @@ inline bool tapsFit(float first, float last, int ringSize, int n) {
             float* sd = bank[v].side + at;
             for (int i = n; i < n8; ++i)
                 m[i] = sd[i] = 0.0f;
-            rows.src[0][v] = m;
-            rows.src[1][v] = sd;
+            srcMid[v] = m;
+            srcSide[v] = sd;
         }
+
+        // Delays a ring cannot serve this way (never in practice) take the sample loop. A
+        // Haas delay that one step leaves as it is stays so all chunk long.
+        bool fit = true, haasMoves = false;
+        HaasSides sides[kStageLanes];
+        float haasNow[kStageLanes];
+        for (int v = 0; v < g; ++v) {
+            const StageState& s = st[v];
+            if (s.chorus > 0.0f)
+                fit = fit && delaysFit(s.cd0, s.cs0, kChorusRingSize, n) && delaysFit(s.cd1, s.cs1, kChorusRingSize, n);
+            fit = fit && haasFits(s.haasDelay, s.haasStep, n);
+            sides[v] = haasSides(s, n);
+            haasNow[v] = s.haasDelay + s.haasStep;
+            haasMoves = haasMoves || std::memcmp(&haasNow[v], &s.haasDelay, sizeof(float)) != 0;
+        }
+        if (!fit) {
+            for (int v = 0; v < g; ++v)
+                stageAvx2(st[v], srcMid[v], srcSide[v], left + start, right + start, n);
+            continue;
+        }
+
         for (int v = 0; v < g; ++v) {
             ls.dampS0[v] = st[v].dampS0;
             ls.dampS1[v] = st[v].dampS1;
             ls.cd0[v] = st[v].cd0;
             ls.cd1[v] = st[v].cd1;
             ls.haasDelay[v] = st[v].haasDelay;
-        }
-        if (halves == 2)
-            chorus ? dampLanes<2, true>(ls, rows, n) : dampLanes<2, false>(ls, rows, n);
-        else
-            chorus ? dampLanes<1, true>(ls, rows, n) : dampLanes<1, false>(ls, rows, n);
-
-        // Delays a ring cannot serve this way (never in practice) take the sample loop.
-        bool fit = true;
-        for (int v = 0; v < g; ++v) {
-            if (st[v].chorus > 0.0f)
-                fit = fit && tapsFit(rowCd0[v][0], rowCd0[v][n - 1], kChorusRingSize, n) &&
-                      tapsFit(rowCd1[v][0], rowCd1[v][n - 1], kChorusRingSize, n);
-            const float h0 = rowHaas[v][0], h1 = rowHaas[v][n - 1];
-            fit = fit && tapsFit(h0 > 0.0f ? h0 : 0.0f, h1 > 0.0f ? h1 : 0.0f, kHaasRingSize, n) &&
-                  tapsFit(h0 < 0.0f ? -h0 : 0.0f, h1 < 0.0f ? -h1 : 0.0f, kHaasRingSize, n);
-        }
-        if (!fit) {
-            for (int v = 0; v < g; ++v)
-                stageAvx2(st[v], rows.src[0][v], rows.src[1][v], left + start, right + start, n);
-            continue;
-        }
-
-        for (int v = 0; v < g; ++v)
-            chorusRow(st[v], rowMid[v], rowSide[v], rowCd0[v], rowCd1[v], n);
-        for (int v = 0; v < g; ++v)
-            haasRow(st[v], haasSides(st[v], n), rowMid[v], rowSide[v], rowHaas[v], n);
-        for (int v = 0; v < g; ++v) {
             ls.shL[v] = st[v].shL;
             ls.shR[v] = st[v].shR;
         }
-        if (halves == 2)
-            shadowLanes<2>(ls, rows, g, left + start, right + start, n);
-        else
-            shadowLanes<1>(ls, rows, g, left + start, right + start, n);
-
+        kStageGroup[halves - 1][chorus][haasMoves](st, ls, g, srcMid, srcSide, sides, haasNow, left + start,
+                                                    right + start, n);
         for (int v = 0; v < g; ++v) {
             StageState& s = st[v];
             s.dampS0 = ls.dampS0[v];
@@ -853,7 +855,7 @@ inline bool tapsFit(float first, float last, int ringSize, int n) {
                 s.cd1 = ls.cd1[v];
             }
             s.cw += static_cast<std::uint32_t>(n);
-            s.haasDelay = ls.haasDelay[v];
+            s.haasDelay = haasMoves ? ls.haasDelay[v] : haasNow[v];
             s.hw = (s.hw + n) & (kHaasRingSize - 1);
             s.shL = ls.shL[v];
             s.shR = ls.shR[v];

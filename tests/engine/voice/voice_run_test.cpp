@@ -165,10 +165,10 @@ TEST(VoiceRunSettle, PartialsSettleToTheLastSampleRenderedWhateverTheSplit) {
     setVoiceKernel(best);
 }
 
-// The AVX2 kernel runs the voices' stages side by side (damping and head shadow a voice per
-// lane, chorus and Haas delay along each voice's chunk, every ring's chunk written before
-// its taps read it) and takes the sample loop for a chunk whose delays a ring cannot serve
-// that way. Either way the voices must come out as rendered one after the other: the same
+// The AVX2 kernel runs the voices' stages side by side, eight samples at a time (damping
+// and head shadow a voice per lane, chorus and Haas delay along each voice's samples, each
+// ring taking a block's samples before its taps read them) and takes the sample loop for a
+// chunk whose delays a ring cannot serve that way. Either way the voices must come out as rendered one after the other: the same
 // output bits, each sample taking the voices in slot order, and the same state after. The
 // edits put delays where the sound never takes them: across zero, into the last reach of a
 // ring, below zero.
@@ -210,7 +210,7 @@ const GroupEdit kGroupEdits[] = {
     {"Haas delay beyond a chunk's reach",
      [](Voice& v, int k) {
          if (k == 2) {
-             v.haasDelay = -500.25f; // a chunk of up to 11 samples can take it
+             v.haasDelay = -507.25f; // a chunk of up to 4 samples can take it
              v.haasStep = 0.0f;
          }
      }},
