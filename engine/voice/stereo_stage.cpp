@@ -1,6 +1,8 @@
 #include "engine/params.h"
 #include "engine/voice/stereo_stage.h"
 
+#include <cstring>
+
 #include "engine/voice/control_tick.h"
 #include "engine/voice/voice.h"
 #include "engine/voice/voice_math.h"
@@ -9,6 +11,7 @@ namespace lake {
 
 namespace {
 inline float onePole(float hz, float sr) { return 1.0f - fastExp(-kTwoPi * hz / sr); }
+inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 } // namespace
 
 void setupStereoStage(Voice& v, const VoiceTickValues& t, const TickContext& c) {
@@ -23,8 +26,16 @@ void setupStereoStage(Voice& v, const VoiceTickValues& t, const TickContext& c) 
     const float cutoff = 19000.0f - 17500.0f * v.pullDepth;
     const float cl = cutoff / (1.0f + 2.35f * (v.pan > 0.0f ? v.pan : 0.0f));
     const float cr = cutoff / (1.0f + 2.35f * (v.pan < 0.0f ? -v.pan : 0.0f));
-    v.shadowCoefLeft = onePole(cl, sr);
-    v.shadowCoefRight = onePole(cr, sr);
+    if (!(sameBits(cl, v.shadowMadeFrom[0]) && sameBits(cr, v.shadowMadeFrom[1]) && sameBits(sr, v.shadowMadeFrom[2]) &&
+          sameBits(v.shadowCoefLeft, v.shadowMade[0]) && sameBits(v.shadowCoefRight, v.shadowMade[1]))) {
+        v.shadowCoefLeft = onePole(cl, sr);
+        v.shadowCoefRight = onePole(cr, sr);
+        v.shadowMadeFrom[0] = cl;
+        v.shadowMadeFrom[1] = cr;
+        v.shadowMadeFrom[2] = sr;
+        v.shadowMade[0] = v.shadowCoefLeft;
+        v.shadowMade[1] = v.shadowCoefRight;
+    }
 
     // Damping: the BASS stone darkens, more so low on the lake.
     const float yB = v.kindY[1];

@@ -130,6 +130,10 @@ struct Voice {
     float shadowLeft, shadowRight;
     float haasDelay, haasStep; // samples; positive delays the left side
     float shadowCoefLeft, shadowCoefRight;
+    // The cut-offs (left, right) and rate the head shadow's coefficients were last made
+    // from, and what they made: a tick that finds both unchanged keeps the coefficients.
+    float shadowMadeFrom[3] = {-1.0f, -1.0f, 0.0f};
+    float shadowMade[2] = {0.0f, 0.0f};
     std::int32_t haasWrite;
     WaterLayers layers;
     float kindActivity[kObjectKinds];

@@ -16,6 +16,8 @@
 #include "engine/engine_core.h"
 #include "engine/presets.h"
 #include "engine/voice/control_tick.h"
+#include "engine/voice/stereo_stage.h"
+#include "engine/voice/voice.h"
 #include "engine/voice/voice_synthesis.h"
 #include "tests/support/audio_measure.h"
 
@@ -296,6 +298,47 @@ TEST(VoiceGroup, StagesSideBySideGiveWhatOneByOneGives) {
         }
     }
     setVoiceKernel(best);
+}
+
+// A tick keeps the head shadow's coefficients when the cut-offs and rate they came from are
+// unchanged; any change of those, or coefficients set from elsewhere (a voice's rest state),
+// makes them again: always what a voice that never kept any would get.
+TEST(StereoStage, KeptShadowCoefficientsAreTheOnesMadeAfresh) {
+    Params work;
+    TickContext c{};
+    c.work = &work;
+    c.interval = 64;
+    VoiceTickValues t{};
+    t.a = 0.3f;
+    t.f = 220.0f;
+    struct Step {
+        const char* name;
+        float pan, pullDepth, rate;
+        bool rest; // coefficients set to the rest state's before the tick
+    };
+    const Step steps[] = {
+        {"first", 0.4f, 0.2f, 48000.0f, false},  {"same again", 0.4f, 0.2f, 48000.0f, false},
+        {"pan", -0.3f, 0.2f, 48000.0f, false},   {"pull", -0.3f, 0.7f, 48000.0f, false},
+        {"rate", -0.3f, 0.7f, 44100.0f, false},  {"rest state", -0.3f, 0.7f, 44100.0f, true},
+        {"back", 0.4f, 0.2f, 48000.0f, false},
+    };
+    auto kept = std::make_unique<Voice>();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        c.sampleRate = s.rate;
+        auto fresh = std::make_unique<Voice>();
+        for (Voice* v : {kept.get(), fresh.get()}) {
+            v->pan = s.pan;
+            v->pullDepth = s.pullDepth;
+            if (s.rest)
+                v->shadowCoefLeft = v->shadowCoefRight = 0.8f;
+            setupStereoStage(*v, t, c);
+        }
+        EXPECT_EQ(kept->shadowCoefLeft, fresh->shadowCoefLeft);
+        EXPECT_EQ(kept->shadowCoefRight, fresh->shadowCoefRight);
+        EXPECT_GT(kept->shadowCoefLeft, 0.0f);
+        EXPECT_LT(kept->shadowCoefLeft, 1.0f);
+    }
 }
 
 } // namespace
