@@ -713,6 +713,10 @@ inline bool haasFits(float d, float step, int n) {
     const int cpos0 = static_cast<int>(s.cw + static_cast<std::uint32_t>(i0));
     ringPut(s.ring, kChorusRingSize - 1, cpos0, m, valid);
     if (s.chorus > 0.0f) {
+        // The taps two blocks on: sixteen rings' worth of them outrun the hardware's guesses.
+        constexpr int kAhead = 16;
+        __builtin_prefetch(s.ring + ((cpos0 + kAhead - static_cast<int>(cd0[0]) - 1) & (kChorusRingSize - 1)));
+        __builtin_prefetch(s.ring + ((cpos0 + kAhead - static_cast<int>(cd1[0]) - 1) & (kChorusRingSize - 1)));
         const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(cpos0), lanes);
         const __m256 tap1 = ringTap(s.ring, kChorusRingSize - 1, pos, cpos0, _mm256_load_ps(cd0), valid);
         const __m256 tap2 = ringTap(s.ring, kChorusRingSize - 1, pos, cpos0, _mm256_load_ps(cd1), valid);
