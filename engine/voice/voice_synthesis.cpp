@@ -565,42 +565,51 @@ template <int H, bool Chorus, bool HaasMoves>
     alignas(32) LaneRow mid[8], side[8], cd0[8], cd1[8], haas[8];
     blockToLanes<H>(srcMid, i0, mid);
     blockToLanes<H>(srcSide, i0, side);
+    // Both halves' chains side by side.
+    __m256 d0[H], d1[H], dc[H], dm[H], c0[H], c1[H], s0[H], s1[H], hd[H], hs[H];
     for (int h = 0; h < H; ++h) {
-        __m256 d0 = _mm256_load_ps(ls.dampS0 + 8 * h), d1 = _mm256_load_ps(ls.dampS1 + 8 * h);
-        const __m256 dc = _mm256_load_ps(ls.dampCoef + 8 * h), dm = _mm256_load_ps(ls.dampMix + 8 * h);
-        __m256 c0 = _mm256_load_ps(ls.cd0 + 8 * h), c1 = _mm256_load_ps(ls.cd1 + 8 * h);
-        const __m256 s0 = _mm256_load_ps(ls.cs0 + 8 * h), s1 = _mm256_load_ps(ls.cs1 + 8 * h);
-        __m256 hd = _mm256_load_ps(ls.haasDelay + 8 * h);
-        const __m256 hs = _mm256_load_ps(ls.haasStep + 8 * h);
-        for (int k = 0; k < end; ++k) {
+        d0[h] = _mm256_load_ps(ls.dampS0 + 8 * h);
+        d1[h] = _mm256_load_ps(ls.dampS1 + 8 * h);
+        dc[h] = _mm256_load_ps(ls.dampCoef + 8 * h);
+        dm[h] = _mm256_load_ps(ls.dampMix + 8 * h);
+        c0[h] = _mm256_load_ps(ls.cd0 + 8 * h);
+        c1[h] = _mm256_load_ps(ls.cd1 + 8 * h);
+        s0[h] = _mm256_load_ps(ls.cs0 + 8 * h);
+        s1[h] = _mm256_load_ps(ls.cs1 + 8 * h);
+        hd[h] = _mm256_load_ps(ls.haasDelay + 8 * h);
+        hs[h] = _mm256_load_ps(ls.haasStep + 8 * h);
+    }
+    for (int k = 0; k < end; ++k)
+        for (int h = 0; h < H; ++h) {
             __m256 m = _mm256_load_ps(mid[k] + 8 * h), s = _mm256_load_ps(side[k] + 8 * h);
-            d0 = _mm256_add_ps(d0, _mm256_mul_ps(dc, _mm256_sub_ps(m, d0)));
-            d1 = _mm256_add_ps(d1, _mm256_mul_ps(dc, _mm256_sub_ps(s, d1)));
-            m = _mm256_add_ps(m, _mm256_mul_ps(dm, _mm256_sub_ps(d0, m)));
-            s = _mm256_add_ps(s, _mm256_mul_ps(dm, _mm256_sub_ps(d1, s)));
+            d0[h] = _mm256_add_ps(d0[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(m, d0[h])));
+            d1[h] = _mm256_add_ps(d1[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(s, d1[h])));
+            m = _mm256_add_ps(m, _mm256_mul_ps(dm[h], _mm256_sub_ps(d0[h], m)));
+            s = _mm256_add_ps(s, _mm256_mul_ps(dm[h], _mm256_sub_ps(d1[h], s)));
             _mm256_store_ps(mid[k] + 8 * h, m);
             _mm256_store_ps(side[k] + 8 * h, s);
             if (Chorus) {
-                c0 = _mm256_add_ps(c0, s0);
-                c1 = _mm256_add_ps(c1, s1);
-                _mm256_store_ps(cd0[k] + 8 * h, c0);
-                _mm256_store_ps(cd1[k] + 8 * h, c1);
+                c0[h] = _mm256_add_ps(c0[h], s0[h]);
+                c1[h] = _mm256_add_ps(c1[h], s1[h]);
+                _mm256_store_ps(cd0[k] + 8 * h, c0[h]);
+                _mm256_store_ps(cd1[k] + 8 * h, c1[h]);
             }
             if (HaasMoves) {
-                hd = _mm256_add_ps(hd, hs);
-                _mm256_store_ps(haas[k] + 8 * h, hd);
+                hd[h] = _mm256_add_ps(hd[h], hs[h]);
+                _mm256_store_ps(haas[k] + 8 * h, hd[h]);
             }
         }
+    for (int h = 0; h < H; ++h) {
         for (int k = end; k < 8; ++k) {
             _mm256_store_ps(cd0[k] + 8 * h, _mm256_setzero_ps());
             _mm256_store_ps(cd1[k] + 8 * h, _mm256_setzero_ps());
             _mm256_store_ps(haas[k] + 8 * h, _mm256_setzero_ps());
         }
-        _mm256_store_ps(ls.dampS0 + 8 * h, d0);
-        _mm256_store_ps(ls.dampS1 + 8 * h, d1);
-        _mm256_store_ps(ls.cd0 + 8 * h, c0);
-        _mm256_store_ps(ls.cd1 + 8 * h, c1);
-        _mm256_store_ps(ls.haasDelay + 8 * h, hd);
+        _mm256_store_ps(ls.dampS0 + 8 * h, d0[h]);
+        _mm256_store_ps(ls.dampS1 + 8 * h, d1[h]);
+        _mm256_store_ps(ls.cd0 + 8 * h, c0[h]);
+        _mm256_store_ps(ls.cd1 + 8 * h, c1[h]);
+        _mm256_store_ps(ls.haasDelay + 8 * h, hd[h]);
     }
     blockToRows<H>(mid, out.mid);
     blockToRows<H>(side, out.side);
@@ -620,17 +629,23 @@ template <int H>
     alignas(32) LaneRow tl[8], tr[8];
     rowsToLanes<H>(rows.mid, tl);
     rowsToLanes<H>(rows.side, tr);
+    __m256 l[H], r[H], cl[H], cr[H];
     for (int h = 0; h < H; ++h) {
-        __m256 l = _mm256_load_ps(ls.shL + 8 * h), r = _mm256_load_ps(ls.shR + 8 * h);
-        const __m256 cl = _mm256_load_ps(ls.coefL + 8 * h), cr = _mm256_load_ps(ls.coefR + 8 * h);
-        for (int k = 0; k < end; ++k) {
-            l = _mm256_add_ps(l, _mm256_mul_ps(cl, _mm256_sub_ps(_mm256_load_ps(tl[k] + 8 * h), l)));
-            r = _mm256_add_ps(r, _mm256_mul_ps(cr, _mm256_sub_ps(_mm256_load_ps(tr[k] + 8 * h), r)));
-            _mm256_store_ps(tl[k] + 8 * h, l);
-            _mm256_store_ps(tr[k] + 8 * h, r);
+        l[h] = _mm256_load_ps(ls.shL + 8 * h);
+        r[h] = _mm256_load_ps(ls.shR + 8 * h);
+        cl[h] = _mm256_load_ps(ls.coefL + 8 * h);
+        cr[h] = _mm256_load_ps(ls.coefR + 8 * h);
+    }
+    for (int k = 0; k < end; ++k)
+        for (int h = 0; h < H; ++h) {
+            l[h] = _mm256_add_ps(l[h], _mm256_mul_ps(cl[h], _mm256_sub_ps(_mm256_load_ps(tl[k] + 8 * h), l[h])));
+            r[h] = _mm256_add_ps(r[h], _mm256_mul_ps(cr[h], _mm256_sub_ps(_mm256_load_ps(tr[k] + 8 * h), r[h])));
+            _mm256_store_ps(tl[k] + 8 * h, l[h]);
+            _mm256_store_ps(tr[k] + 8 * h, r[h]);
         }
-        _mm256_store_ps(ls.shL + 8 * h, l);
-        _mm256_store_ps(ls.shR + 8 * h, r);
+    for (int h = 0; h < H; ++h) {
+        _mm256_store_ps(ls.shL + 8 * h, l[h]);
+        _mm256_store_ps(ls.shR + 8 * h, r[h]);
     }
     blockToRows<H>(tl, rows.mid);
     blockToRows<H>(tr, rows.side);
