@@ -557,112 +557,117 @@ struct BlockRows {
     alignas(32) BlockRow cd0[kStageLanes], cd1[kStageLanes], haas[kStageLanes];
 };
 
-// Damping of mid and side, and the ramps of the chorus and Haas delays, for the `end`
-// samples of a block (the rest of the rows get defined delays, read but never used).
-template <int H, bool Chorus, bool HaasMoves>
-[[gnu::target("avx2")]] inline void dampBlock(LaneState& ls, float* const* srcMid, float* const* srcSide, int i0,
-                                              int end, BlockRows& out) {
-    alignas(32) LaneRow mid[8], side[8], cd0[8], cd1[8], haas[8];
-    blockToLanes<H>(srcMid, i0, mid);
-    blockToLanes<H>(srcSide, i0, side);
-    // Both halves' chains side by side.
-    __m256 d0[H], d1[H], dc[H], dm[H], c0[H], c1[H], s0[H], s1[H], hd[H], hs[H];
-    for (int h = 0; h < H; ++h) {
-        d0[h] = _mm256_load_ps(ls.dampS0 + 8 * h);
-        d1[h] = _mm256_load_ps(ls.dampS1 + 8 * h);
-        dc[h] = _mm256_load_ps(ls.dampCoef + 8 * h);
-        dm[h] = _mm256_load_ps(ls.dampMix + 8 * h);
-        c0[h] = _mm256_load_ps(ls.cd0 + 8 * h);
-        c1[h] = _mm256_load_ps(ls.cd1 + 8 * h);
-        s0[h] = _mm256_load_ps(ls.cs0 + 8 * h);
-        s1[h] = _mm256_load_ps(ls.cs1 + 8 * h);
-        hd[h] = _mm256_load_ps(ls.haasDelay + 8 * h);
-        hs[h] = _mm256_load_ps(ls.haasStep + 8 * h);
-    }
-    for (int k = 0; k < end; ++k)
-        for (int h = 0; h < H; ++h) {
-            __m256 m = _mm256_load_ps(mid[k] + 8 * h), s = _mm256_load_ps(side[k] + 8 * h);
-            d0[h] = _mm256_add_ps(d0[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(m, d0[h])));
-            d1[h] = _mm256_add_ps(d1[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(s, d1[h])));
-            m = _mm256_add_ps(m, _mm256_mul_ps(dm[h], _mm256_sub_ps(d0[h], m)));
-            s = _mm256_add_ps(s, _mm256_mul_ps(dm[h], _mm256_sub_ps(d1[h], s)));
-            _mm256_store_ps(mid[k] + 8 * h, m);
-            _mm256_store_ps(side[k] + 8 * h, s);
-            if (Chorus) {
-                c0[h] = _mm256_add_ps(c0[h], s0[h]);
-                c1[h] = _mm256_add_ps(c1[h], s1[h]);
-                _mm256_store_ps(cd0[k] + 8 * h, c0[h]);
-                _mm256_store_ps(cd1[k] + 8 * h, c1[h]);
-            }
-            if (HaasMoves) {
-                hd[h] = _mm256_add_ps(hd[h], hs[h]);
-                _mm256_store_ps(haas[k] + 8 * h, hd[h]);
-            }
-        }
-    for (int h = 0; h < H; ++h) {
-        for (int k = end; k < 8; ++k) {
-            _mm256_store_ps(cd0[k] + 8 * h, _mm256_setzero_ps());
-            _mm256_store_ps(cd1[k] + 8 * h, _mm256_setzero_ps());
-            _mm256_store_ps(haas[k] + 8 * h, _mm256_setzero_ps());
-        }
-        _mm256_store_ps(ls.dampS0 + 8 * h, d0[h]);
-        _mm256_store_ps(ls.dampS1 + 8 * h, d1[h]);
-        _mm256_store_ps(ls.cd0 + 8 * h, c0[h]);
-        _mm256_store_ps(ls.cd1 + 8 * h, c1[h]);
-        _mm256_store_ps(ls.haasDelay + 8 * h, hd[h]);
-    }
-    blockToRows<H>(mid, out.mid);
-    blockToRows<H>(side, out.side);
-    if (Chorus) {
-        blockToRows<H>(cd0, out.cd0);
-        blockToRows<H>(cd1, out.cd1);
-    }
-    if (HaasMoves)
-        blockToRows<H>(haas, out.haas);
-}
-
-// Head shadow of a block's Haas taps (in the rows' mid and side), then into left and right
+// The lane part of two blocks at once, so that their feedback chains overlap: damping of
+// mid and side with the ramps of the chorus and Haas delays for the endD samples of the
+// block at iD (into rows dOut; the rest of the rows get defined delays, read but never
+// used), and head shadow of the endS Haas taps in rows sRows, then added into left and right
 // voice by voice, in slot order.
-template <int H>
-[[gnu::target("avx2")]] inline void shadowBlock(LaneState& ls, BlockRows& rows, int g, int end, float* left,
-                                                float* right) {
-    alignas(32) LaneRow tl[8], tr[8];
-    rowsToLanes<H>(rows.mid, tl);
-    rowsToLanes<H>(rows.side, tr);
+template <int H, bool Chorus, bool HaasMoves, bool Damp, bool Shadow>
+[[gnu::target("avx2")]] inline void laneBlocks(LaneState& ls, float* const* srcMid, float* const* srcSide, int iD,
+                                               int endD, BlockRows& dOut, BlockRows& sRows, int g, int endS,
+                                               float* left, float* right) {
+    alignas(32) LaneRow mid[8], side[8], cd0[8], cd1[8], haas[8], tl[8], tr[8];
+    __m256 d0[H], d1[H], dc[H], dm[H], c0[H], c1[H], s0[H], s1[H], hd[H], hs[H];
     __m256 l[H], r[H], cl[H], cr[H];
-    for (int h = 0; h < H; ++h) {
-        l[h] = _mm256_load_ps(ls.shL + 8 * h);
-        r[h] = _mm256_load_ps(ls.shR + 8 * h);
-        cl[h] = _mm256_load_ps(ls.coefL + 8 * h);
-        cr[h] = _mm256_load_ps(ls.coefR + 8 * h);
-    }
-    for (int k = 0; k < end; ++k)
+    if (Damp) {
+        blockToLanes<H>(srcMid, iD, mid);
+        blockToLanes<H>(srcSide, iD, side);
         for (int h = 0; h < H; ++h) {
-            l[h] = _mm256_add_ps(l[h], _mm256_mul_ps(cl[h], _mm256_sub_ps(_mm256_load_ps(tl[k] + 8 * h), l[h])));
-            r[h] = _mm256_add_ps(r[h], _mm256_mul_ps(cr[h], _mm256_sub_ps(_mm256_load_ps(tr[k] + 8 * h), r[h])));
-            _mm256_store_ps(tl[k] + 8 * h, l[h]);
-            _mm256_store_ps(tr[k] + 8 * h, r[h]);
+            d0[h] = _mm256_load_ps(ls.dampS0 + 8 * h);
+            d1[h] = _mm256_load_ps(ls.dampS1 + 8 * h);
+            dc[h] = _mm256_load_ps(ls.dampCoef + 8 * h);
+            dm[h] = _mm256_load_ps(ls.dampMix + 8 * h);
+            c0[h] = _mm256_load_ps(ls.cd0 + 8 * h);
+            c1[h] = _mm256_load_ps(ls.cd1 + 8 * h);
+            s0[h] = _mm256_load_ps(ls.cs0 + 8 * h);
+            s1[h] = _mm256_load_ps(ls.cs1 + 8 * h);
+            hd[h] = _mm256_load_ps(ls.haasDelay + 8 * h);
+            hs[h] = _mm256_load_ps(ls.haasStep + 8 * h);
         }
-    for (int h = 0; h < H; ++h) {
-        _mm256_store_ps(ls.shL + 8 * h, l[h]);
-        _mm256_store_ps(ls.shR + 8 * h, r[h]);
     }
-    blockToRows<H>(tl, rows.mid);
-    blockToRows<H>(tr, rows.side);
-    if (end == 8) {
-        __m256 a = _mm256_loadu_ps(left), b = _mm256_loadu_ps(right);
-        for (int v = 0; v < g; ++v) {
-            a = _mm256_add_ps(a, _mm256_load_ps(rows.mid[v]));
-            b = _mm256_add_ps(b, _mm256_load_ps(rows.side[v]));
+    if (Shadow) {
+        rowsToLanes<H>(sRows.mid, tl);
+        rowsToLanes<H>(sRows.side, tr);
+        for (int h = 0; h < H; ++h) {
+            l[h] = _mm256_load_ps(ls.shL + 8 * h);
+            r[h] = _mm256_load_ps(ls.shR + 8 * h);
+            cl[h] = _mm256_load_ps(ls.coefL + 8 * h);
+            cr[h] = _mm256_load_ps(ls.coefR + 8 * h);
         }
-        _mm256_storeu_ps(left, a);
-        _mm256_storeu_ps(right, b);
-    } else {
-        for (int k = 0; k < end; ++k)
-            for (int v = 0; v < g; ++v) {
-                left[k] += rows.mid[v][k];
-                right[k] += rows.side[v][k];
+    }
+    const int kEnd = !Shadow ? endD : (!Damp ? endS : (endD > endS ? endD : endS));
+    for (int k = 0; k < kEnd; ++k)
+        for (int h = 0; h < H; ++h) {
+            if (Damp && k < endD) {
+                __m256 m = _mm256_load_ps(mid[k] + 8 * h), s = _mm256_load_ps(side[k] + 8 * h);
+                d0[h] = _mm256_add_ps(d0[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(m, d0[h])));
+                d1[h] = _mm256_add_ps(d1[h], _mm256_mul_ps(dc[h], _mm256_sub_ps(s, d1[h])));
+                m = _mm256_add_ps(m, _mm256_mul_ps(dm[h], _mm256_sub_ps(d0[h], m)));
+                s = _mm256_add_ps(s, _mm256_mul_ps(dm[h], _mm256_sub_ps(d1[h], s)));
+                _mm256_store_ps(mid[k] + 8 * h, m);
+                _mm256_store_ps(side[k] + 8 * h, s);
+                if (Chorus) {
+                    c0[h] = _mm256_add_ps(c0[h], s0[h]);
+                    c1[h] = _mm256_add_ps(c1[h], s1[h]);
+                    _mm256_store_ps(cd0[k] + 8 * h, c0[h]);
+                    _mm256_store_ps(cd1[k] + 8 * h, c1[h]);
+                }
+                if (HaasMoves) {
+                    hd[h] = _mm256_add_ps(hd[h], hs[h]);
+                    _mm256_store_ps(haas[k] + 8 * h, hd[h]);
+                }
             }
+            if (Shadow && k < endS) {
+                l[h] = _mm256_add_ps(l[h], _mm256_mul_ps(cl[h], _mm256_sub_ps(_mm256_load_ps(tl[k] + 8 * h), l[h])));
+                r[h] = _mm256_add_ps(r[h], _mm256_mul_ps(cr[h], _mm256_sub_ps(_mm256_load_ps(tr[k] + 8 * h), r[h])));
+                _mm256_store_ps(tl[k] + 8 * h, l[h]);
+                _mm256_store_ps(tr[k] + 8 * h, r[h]);
+            }
+        }
+    if (Damp) {
+        for (int h = 0; h < H; ++h) {
+            for (int k = endD; k < 8; ++k) {
+                _mm256_store_ps(cd0[k] + 8 * h, _mm256_setzero_ps());
+                _mm256_store_ps(cd1[k] + 8 * h, _mm256_setzero_ps());
+                _mm256_store_ps(haas[k] + 8 * h, _mm256_setzero_ps());
+            }
+            _mm256_store_ps(ls.dampS0 + 8 * h, d0[h]);
+            _mm256_store_ps(ls.dampS1 + 8 * h, d1[h]);
+            _mm256_store_ps(ls.cd0 + 8 * h, c0[h]);
+            _mm256_store_ps(ls.cd1 + 8 * h, c1[h]);
+            _mm256_store_ps(ls.haasDelay + 8 * h, hd[h]);
+        }
+        blockToRows<H>(mid, dOut.mid);
+        blockToRows<H>(side, dOut.side);
+        if (Chorus) {
+            blockToRows<H>(cd0, dOut.cd0);
+            blockToRows<H>(cd1, dOut.cd1);
+        }
+        if (HaasMoves)
+            blockToRows<H>(haas, dOut.haas);
+    }
+    if (Shadow) {
+        for (int h = 0; h < H; ++h) {
+            _mm256_store_ps(ls.shL + 8 * h, l[h]);
+            _mm256_store_ps(ls.shR + 8 * h, r[h]);
+        }
+        blockToRows<H>(tl, sRows.mid);
+        blockToRows<H>(tr, sRows.side);
+        if (endS == 8) {
+            __m256 a = _mm256_loadu_ps(left), b = _mm256_loadu_ps(right);
+            for (int v = 0; v < g; ++v) {
+                a = _mm256_add_ps(a, _mm256_load_ps(sRows.mid[v]));
+                b = _mm256_add_ps(b, _mm256_load_ps(sRows.side[v]));
+            }
+            _mm256_storeu_ps(left, a);
+            _mm256_storeu_ps(right, b);
+        } else {
+            for (int k = 0; k < endS; ++k)
+                for (int v = 0; v < g; ++v) {
+                    left[k] += sRows.mid[v][k];
+                    right[k] += sRows.side[v][k];
+                }
+        }
     }
 }
 
@@ -764,22 +769,43 @@ inline bool haasFits(float d, float step, int n) {
                                       _mm256_max_ps(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), zero), valid));
 }
 
-// A chunk of n samples of the group, its sources in rows src (padded to whole blocks).
+// Chorus and Haas taps of every voice's block at i0 (of a chunk of n), in rows b.
+template <bool HaasMoves>
+[[gnu::target("avx2")]] inline void voicesBlock(const StageState* st, int g, const HaasSides* sides,
+                                                const float* haasNow, int i0, int n, BlockRows& b) {
+    const int end = n - i0 < 8 ? n - i0 : 8;
+    for (int v = 0; v < g; ++v)
+        chorusBlock(st[v], i0, end, b.mid[v], b.side[v], b.cd0[v], b.cd1[v]);
+    // The taps read what was just stored, unaligned: the other voices' chorus first.
+    for (int v = 0; v < g; ++v)
+        haasBlock(st[v], sides[v], i0, end, b.mid[v], b.side[v],
+                  HaasMoves ? _mm256_load_ps(b.haas[v]) : _mm256_set1_ps(haasNow[v]));
+}
+
+// A chunk of n samples of the group, its sources in rows src (padded to whole blocks): the
+// head shadow of each block beside the damping of the next.
 template <int H, bool Chorus, bool HaasMoves>
 [[gnu::target("avx2")]] void stageGroup(StageState* st, LaneState& ls, int g, float* const* srcMid,
                                         float* const* srcSide, const HaasSides* sides, const float* haasNow,
                                         float* left, float* right, int n) {
-    alignas(32) BlockRows rows;
+    alignas(32) BlockRows rows[2];
+    laneBlocks<H, Chorus, HaasMoves, true, false>(ls, srcMid, srcSide, 0, n < 8 ? n : 8, rows[0], rows[0], g, 0,
+                                                  left, right);
+    voicesBlock<HaasMoves>(st, g, sides, haasNow, 0, n, rows[0]);
+    int cur = 0;
     for (int i0 = 0; i0 < n; i0 += 8) {
-        const int end = n - i0 < 8 ? n - i0 : 8;
-        dampBlock<H, Chorus, HaasMoves>(ls, srcMid, srcSide, i0, end, rows);
-        for (int v = 0; v < g; ++v)
-            chorusBlock(st[v], i0, end, rows.mid[v], rows.side[v], rows.cd0[v], rows.cd1[v]);
-        // The taps read what was just stored, unaligned: the other voices' chorus first.
-        for (int v = 0; v < g; ++v)
-            haasBlock(st[v], sides[v], i0, end, rows.mid[v], rows.side[v],
-                      HaasMoves ? _mm256_load_ps(rows.haas[v]) : _mm256_set1_ps(haasNow[v]));
-        shadowBlock<H>(ls, rows, g, end, left + i0, right + i0);
+        const int endS = n - i0 < 8 ? n - i0 : 8;
+        const int next = i0 + 8;
+        if (next < n) {
+            const int endD = n - next < 8 ? n - next : 8;
+            laneBlocks<H, Chorus, HaasMoves, true, true>(ls, srcMid, srcSide, next, endD, rows[cur ^ 1], rows[cur], g,
+                                                         endS, left + i0, right + i0);
+            voicesBlock<HaasMoves>(st, g, sides, haasNow, next, n, rows[cur ^ 1]);
+            cur ^= 1;
+        } else {
+            laneBlocks<H, Chorus, HaasMoves, false, true>(ls, srcMid, srcSide, 0, 0, rows[cur], rows[cur], g, endS,
+                                                          left + i0, right + i0);
+        }
     }
 }
 
