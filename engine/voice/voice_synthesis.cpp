@@ -470,8 +470,9 @@ inline void saveStage(Voice& v, const StageState& st, int len) {
 #ifdef LAKE_VOICE_AVX2
 // The stages of up to sixteen voices at once, eight samples at a time. Only damping and head
 // shadow feed back on the sample before (with the ramps of the chorus and Haas delays), so
-// those run with one voice per vector lane, two vectors of eight, four chains in flight;
-// between them, the chorus and the Haas delay run along each voice's eight samples. Each
+// those run with one voice per vector lane in two vectors of eight, the head shadow of one
+// block beside the damping of the next, so that their chains overlap; between them, the
+// chorus and the Haas delay run along each voice's eight samples. Each
 // ring takes a block's samples before its taps read them: a tap never reads a sample later
 // than its own, and the chunk's delays are checked first to stay short enough that no write
 // of the chunk lands where a tap reads. So each voice does the operations of stageLoop in
