@@ -1,6 +1,7 @@
-// processBlock keeps the grains in registers and mixes many samples in one pass; however
-// a tick's samples are cut into blocks, it must give what process gives sample by sample,
-// to the bit, through grain restarts, tape changes and their fades, BLEND and FOG changes.
+// processBlock reads the grains grain by grain over many samples and mixes them in one
+// pass; however a tick's samples are cut into blocks, and with either kernel (four lanes
+// or eight), it must give what process gives sample by sample, to the bit, through grain
+// restarts, tape changes and their fades, BLEND and FOG changes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "engine/params.h"
 #include "engine/radio/radio_voice.h"
 #include "engine/radio/tape.h"
+#include "engine/voice/voice_synthesis.h"
 #include "tests/support/alloc_counter.h"
 
 namespace lake {
@@ -34,7 +36,14 @@ struct Case {
     float frequency;
 };
 
-TEST(RadioBlock, AnyCutGivesTheSamplesOfProcess) {
+// Puts the process-wide kernel back as it was.
+struct KernelScope {
+    VoiceKernel saved = voiceKernel();
+    ~KernelScope() { setVoiceKernel(saved); }
+};
+
+// Plays every case with processBlock in blocks of many lengths against process.
+void expectCutsGiveProcess(const char* kernelName) {
     // Samples between ticks, and the lengths of the blocks a tick is cut into.
     const int ticks[] = {48, 64, 1, 130, 5, 17, 200, 3, 47, 96};
     const int cuts[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 63, 64, 65, 200};
@@ -92,18 +101,27 @@ TEST(RadioBlock, AnyCutGivesTheSamplesOfProcess) {
                     first = n + i;
             n += len;
         }
-        EXPECT_EQ(first, -1) << c.name << ": first differing sample";
+        EXPECT_EQ(first, -1) << kernelName << ", " << c.name << ": first differing sample";
         // The state left behind matches too, so the next tick starts the same.
-        EXPECT_EQ(block->samplePos, one->samplePos) << c.name;
-        EXPECT_EQ(block->tablePhase, one->tablePhase) << c.name;
-        EXPECT_EQ(block->gain, one->gain) << c.name;
-        EXPECT_EQ(block->seed, one->seed) << c.name;
-        EXPECT_EQ(block->lastDelta[0], one->lastDelta[0]) << c.name;
-        EXPECT_EQ(block->lastDelta[1], one->lastDelta[1]) << c.name;
+        EXPECT_EQ(block->samplePos, one->samplePos) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->tablePhase, one->tablePhase) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->gain, one->gain) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->seed, one->seed) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->lastDelta[0], one->lastDelta[0]) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->lastDelta[1], one->lastDelta[1]) << kernelName << ", " << c.name;
         for (int g = 0; g < 4; ++g) {
-            EXPECT_EQ(block->grains[g].pos, one->grains[g].pos) << c.name << " grain " << g;
-            EXPECT_EQ(block->grains[g].phase, one->grains[g].phase) << c.name << " grain " << g;
+            EXPECT_EQ(block->grains[g].pos, one->grains[g].pos) << kernelName << ", " << c.name << " grain " << g;
+            EXPECT_EQ(block->grains[g].phase, one->grains[g].phase) << kernelName << ", " << c.name << " grain " << g;
         }
+    }
+}
+
+TEST(RadioBlock, AnyCutGivesTheSamplesOfProcess) {
+    KernelScope scope;
+    for (const VoiceKernel kernel : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(kernel))
+            continue;
+        expectCutsGiveProcess(kernel == VoiceKernel::Avx2 ? "AVX2" : "SSE2");
     }
 }
 
