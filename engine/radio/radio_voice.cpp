@@ -322,6 +322,96 @@ struct GrainSpan {
     }
     return j;
 }
+
+// What the wavetable and one-shot reads of fillRun take.
+struct FillSpan {
+    const float* sine;
+    const float* table0;
+    const float* table1;
+    SampleView oneShot;
+    float modSpeed;
+    float modDepth;
+    float frameFraction;
+    float tableGain;
+    float sampleGain;
+    bool playedThrough;
+};
+
+// readCycle in eight lanes: the position's whole part clamped as there, the neighbours of
+// each lane, and the index for reading another table at the same places.
+[[gnu::target("avx2")]] inline __m256 cycleWhole8(__m256 x, __m256& fx, __m256i& at) {
+    fx = _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(kTapeTableSize)), x);
+    const __m256 whole = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(fx)),
+                                       _mm256_set1_ps(static_cast<float>(kTapeTableSize - 1)));
+    at = _mm256_cvttps_epi32(whole);
+    return whole;
+}
+
+// The reads of fillRun eight samples at a time, each lane with the operations of the
+// four-lane step; returns how many samples it did (a multiple of 8 up to count).
+[[gnu::target("avx2")]] int fillReads8(const FillSpan& f, const float* phases, const double* positions, int count,
+                                       float* out) {
+    const __m256 speed = _mm256_set1_ps(f.modSpeed);
+    const __m256 depth = _mm256_set1_ps(f.modDepth);
+    const __m256 weight = _mm256_set1_ps(f.frameFraction);
+    const __m256 tableWeight = _mm256_set1_ps(f.tableGain);
+    const __m256 sampleWeight = _mm256_set1_ps(f.sampleGain);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256d scale = _mm256_set1_pd(f.oneShot.scale);
+    const __m256d limit = _mm256_set1_pd(f.oneShot.limit);
+    const __m256d zero = _mm256_setzero_pd();
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256 ph = _mm256_loadu_ps(phases + j);
+        __m256 q = _mm256_add_ps(_mm256_mul_ps(speed, ph), _mm256_set1_ps(0.07f));
+        q = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
+        __m256 fq;
+        __m256i iq;
+        const __m256 wq = cycleWhole8(q, fq, iq);
+        __m256 s0, s1;
+        pairsEach8(f.sine, iq, s0, s1);
+        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(fq, wq), _mm256_sub_ps(s1, s0)));
+        __m256 p = _mm256_add_ps(ph, _mm256_mul_ps(depth, sq));
+        __m256 whole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(p));
+        whole = _mm256_sub_ps(whole, _mm256_and_ps(_mm256_cmp_ps(whole, p, _CMP_GT_OS), one));
+        p = _mm256_sub_ps(p, whole);
+        __m256 fp;
+        __m256i ip;
+        const __m256 wp = cycleWhole8(p, fp, ip);
+        const __m256 t = _mm256_sub_ps(fp, wp);
+        __m256 a0, a1, b0, b1;
+        pairsEach8(f.table0, ip, a0, a1);
+        pairsEach8(f.table1, ip, b0, b1);
+        const __m256 w0 = _mm256_add_ps(a0, _mm256_mul_ps(t, _mm256_sub_ps(a1, a0)));
+        const __m256 w1 = _mm256_add_ps(b0, _mm256_mul_ps(t, _mm256_sub_ps(b1, b0)));
+        const __m256 w = _mm256_add_ps(w0, _mm256_mul_ps(weight, _mm256_sub_ps(w1, w0)));
+        __m256 a = _mm256_setzero_ps();
+        if (!f.playedThrough) {
+            // As readView4: outside the array a lane reads the first pair and is masked to 0.
+            __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(positions + j), scale);
+            __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(positions + j + 4), scale);
+            const __m256d in0 =
+                _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OS), _mm256_cmp_pd(x0, limit, _CMP_LT_OS));
+            const __m256d in1 =
+                _mm256_and_pd(_mm256_cmp_pd(x1, zero, _CMP_GE_OS), _mm256_cmp_pd(x1, limit, _CMP_LT_OS));
+            x0 = _mm256_and_pd(x0, in0);
+            x1 = _mm256_and_pd(x1, in1);
+            const __m128i i0 = _mm256_cvttpd_epi32(x0);
+            const __m128i i1 = _mm256_cvttpd_epi32(x1);
+            const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
+                                                _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0))));
+            const __m256 in = _mm256_castpd_ps(_mm256_permute4x64_pd(
+                _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
+                _MM_SHUFFLE(3, 1, 2, 0)));
+            __m256 lo, hi;
+            pairsEach8(f.oneShot.a, _mm256_set_m128i(i1, i0), lo, hi);
+            a = _mm256_and_ps(_mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo))), in);
+        }
+        _mm256_storeu_ps(out + j,
+                         _mm256_add_ps(_mm256_mul_ps(w, tableWeight), _mm256_mul_ps(a, sampleWeight)));
+    }
+    return j;
+}
 #endif
 
 } // namespace
@@ -546,7 +636,15 @@ void RadioVoice::fillRun(float* out, int count, int advance) {
     const __m128 one = _mm_set1_ps(1.0f);
     // Once the one-shot has played through, every read of it is 0.
     const bool playedThrough = sampleInc >= 0.0f && positions[0] * oneShot.scale >= oneShot.limit;
-    for (int j = 0; j < count; j += 4) {
+    int j = 0;
+#ifdef LAKE_RADIO_AVX2
+    if (voiceKernel() == VoiceKernel::Avx2) {
+        const FillSpan span{sine,     table0,        table1,    oneShot,    k.modSpeed,
+                            modDepth, frameFraction, tableGain, sampleGain, playedThrough};
+        j = fillReads8(span, phases, positions, count, out);
+    }
+#endif
+    for (; j < count; j += 4) {
         const __m128 ph = _mm_load_ps(phases + j);
         __m128 q = _mm_add_ps(_mm_mul_ps(speed, ph), _mm_set1_ps(0.07f));
         q = _mm_sub_ps(q, _mm_cvtepi32_ps(_mm_cvttps_epi32(q)));

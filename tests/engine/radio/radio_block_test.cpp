@@ -42,8 +42,10 @@ struct KernelScope {
     ~KernelScope() { setVoiceKernel(saved); }
 };
 
-// Plays every case with processBlock in blocks of many lengths against process.
-void expectCutsGiveProcess(const char* kernelName) {
+// Plays every case with processBlock in blocks of many lengths against process; returns
+// what processBlock gave, all cases in a row (mid and side interleaved).
+std::vector<float> expectCutsGiveProcess(const char* kernelName) {
+    std::vector<float> taken;
     // Samples between ticks, and the lengths of the blocks a tick is cut into.
     const int ticks[] = {48, 64, 1, 130, 5, 17, 200, 3, 47, 96};
     const int cuts[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 63, 64, 65, 200};
@@ -99,6 +101,10 @@ void expectCutsGiveProcess(const char* kernelName) {
                 if (std::memcmp(&mid1[static_cast<std::size_t>(i)], &mid2[static_cast<std::size_t>(i)], 4) != 0 ||
                     std::memcmp(&side1[static_cast<std::size_t>(i)], &side2[static_cast<std::size_t>(i)], 4) != 0)
                     first = n + i;
+            for (std::size_t i = 0; i < mid2.size(); ++i) {
+                taken.push_back(mid2[i]);
+                taken.push_back(side2[i]);
+            }
             n += len;
         }
         EXPECT_EQ(first, -1) << kernelName << ", " << c.name << ": first differing sample";
@@ -114,15 +120,24 @@ void expectCutsGiveProcess(const char* kernelName) {
             EXPECT_EQ(block->grains[g].phase, one->grains[g].phase) << kernelName << ", " << c.name << " grain " << g;
         }
     }
+    return taken;
 }
 
 TEST(RadioBlock, AnyCutGivesTheSamplesOfProcess) {
     KernelScope scope;
+    std::vector<float> taken[2];
     for (const VoiceKernel kernel : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
         if (!setVoiceKernel(kernel))
             continue;
-        expectCutsGiveProcess(kernel == VoiceKernel::Avx2 ? "AVX2" : "SSE2");
+        const bool wide = kernel == VoiceKernel::Avx2;
+        taken[wide] = expectCutsGiveProcess(wide ? "AVX2" : "SSE2");
     }
+    // process itself takes its wavetable and one-shot reads from the kernel's run, so the
+    // kernels are also held to each other.
+    if (taken[1].empty())
+        return; // no AVX2 on this processor
+    ASSERT_EQ(taken[0].size(), taken[1].size());
+    EXPECT_EQ(std::memcmp(taken[0].data(), taken[1].data(), taken[0].size() * sizeof(float)), 0);
 }
 
 // The last contribution of a block is what a letting go holds and fades out.
