@@ -10,6 +10,12 @@
 #if defined(__SSE2__)
 #define LAKE_RADIO_SSE2 1
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
+#include "engine/voice/voice_synthesis.h"
+#define LAKE_RADIO_AVX2 1
+#endif
 
 namespace lake {
 
@@ -205,6 +211,206 @@ inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& 
     g[1].phase = next[1];
     g[2].phase = next[2];
     g[3].phase = next[3];
+}
+
+// What one grain reads with while it does not restart.
+struct GrainSpan {
+    const float* a;
+    double scale;
+    double limit;
+    float gain;
+    float pan;
+};
+
+#endif
+
+#ifdef LAKE_RADIO_AVX2
+// The entries at and after a[at[i]] for eight lanes, lane by lane.
+[[gnu::target("avx2")]] inline void pairsEach8(const float* a, __m256i at, __m256& lo, __m256& hi) {
+    alignas(32) std::int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
+    __m128 lo0, hi0, lo1, hi1;
+    pairs4(a + i[0], a + i[1], a + i[2], a + i[3], lo0, hi0);
+    pairs4(a + i[4], a + i[5], a + i[6], a + i[7], lo1, hi1);
+    lo = _mm256_set_m128(lo1, lo0);
+    hi = _mm256_set_m128(hi1, hi0);
+}
+
+// pairsEach8, but when the lanes lie within eight entries of the first (as the reads of a
+// grain's window mostly do) two loads and two permutes bring both neighbours. Either way
+// each lane holds the very values a one-lane read finds.
+[[gnu::target("avx2")]] inline void pairs8(const float* a, __m256i at, int lastStart, __m256& lo, __m256& hi) {
+    const int first = _mm256_cvtsi256_si32(at);
+    const __m256i d = _mm256_sub_epi32(at, _mm256_set1_epi32(first));
+    const __m256i seven = _mm256_set1_epi32(7);
+    if (first <= lastStart &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(d, seven), seven)) == -1) {
+        lo = _mm256_permutevar8x32_ps(_mm256_loadu_ps(a + first), d);
+        hi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(a + first + 1), d);
+    } else {
+        pairsEach8(a, at, lo, hi);
+    }
+}
+
+// The reads of one grain at the samples s..e - 1 of a run in which it does not restart,
+// eight at a time (a last group may run past e into room the caller keeps), each lane with
+// the operations of the one-grain step of grainStep4: into wm the windowed value, into ws
+// that value panned.
+[[gnu::target("avx2")]] void grainReads8(const GrainSpan& g, const double* pos, const float* phase, int s, int e,
+                                         const float* sine, float* wm, float* ws) {
+    const __m256d scale = _mm256_set1_pd(g.scale);
+    const __m256d limit = _mm256_set1_pd(g.limit);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256 gain = _mm256_set1_ps(g.gain);
+    const __m256 pan = _mm256_set1_ps(g.pan);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 quarter = _mm256_set1_ps(0.25f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 size = _mm256_set1_ps(static_cast<float>(kTapeTableSize));
+    const __m256 last = _mm256_set1_ps(static_cast<float>(kTapeTableSize - 1));
+    // Two loads of eight from sine[first + 1] stay inside the window table while
+    // first <= size - 8.
+    constexpr int kWindowStart = kTapeTableSize - 8;
+    for (int j = s; j < e; j += 8) {
+        __m256d s0 = _mm256_mul_pd(_mm256_loadu_pd(pos + j), scale);
+        __m256d s1 = _mm256_mul_pd(_mm256_loadu_pd(pos + j + 4), scale);
+        const __m256d in0 = _mm256_and_pd(_mm256_cmp_pd(s0, zero, _CMP_GE_OS), _mm256_cmp_pd(s0, limit, _CMP_LT_OS));
+        const __m256d in1 = _mm256_and_pd(_mm256_cmp_pd(s1, zero, _CMP_GE_OS), _mm256_cmp_pd(s1, limit, _CMP_LT_OS));
+        s0 = _mm256_and_pd(s0, in0);
+        s1 = _mm256_and_pd(s1, in1);
+        const __m128i i0 = _mm256_cvttpd_epi32(s0);
+        const __m128i i1 = _mm256_cvttpd_epi32(s1);
+        const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(s1, _mm256_cvtepi32_pd(i1))),
+                                            _mm256_cvtpd_ps(_mm256_sub_pd(s0, _mm256_cvtepi32_pd(i0))));
+        // The masks' low halves in lane order.
+        const __m256 in = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
+            _MM_SHUFFLE(3, 1, 2, 0)));
+        __m256 lo, hi;
+        const __m256i at = _mm256_set_m128i(i1, i0);
+        pairsEach8(g.a, at, lo, hi);
+        const __m256 v = _mm256_mul_ps(_mm256_and_ps(_mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo))), in),
+                                       gain);
+
+        __m256 x = _mm256_add_ps(_mm256_loadu_ps(phase + j), quarter);
+        x = _mm256_sub_ps(x, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_GE_OS), one));
+        const __m256 fx = _mm256_mul_ps(size, x);
+        const __m256 whole = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(fx)), last);
+        __m256 c0, c1;
+        pairs8(sine, _mm256_cvttps_epi32(whole), kWindowStart, c0, c1);
+        const __m256 c = _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(fx, whole), _mm256_sub_ps(c1, c0)));
+        const __m256 wv = _mm256_mul_ps(_mm256_sub_ps(half, _mm256_mul_ps(half, c)), v);
+        _mm256_storeu_ps(wm + j, wv);
+        _mm256_storeu_ps(ws + j, _mm256_mul_ps(wv, pan));
+    }
+}
+
+// The sums from 0 in grain order, eight samples at a time.
+[[gnu::target("avx2")]] int grainSums8(const float (*wm)[RadioVoice::kGrainRoom],
+                                       const float (*ws)[RadioVoice::kGrainRoom], float* gm, float* gs, int n) {
+    const __m256 z = _mm256_setzero_ps();
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        _mm256_store_ps(gm + j, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_add_ps(z, _mm256_load_ps(wm[0] + j)),
+                                                                          _mm256_load_ps(wm[1] + j)),
+                                                            _mm256_load_ps(wm[2] + j)),
+                                              _mm256_load_ps(wm[3] + j)));
+        _mm256_store_ps(gs + j, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_add_ps(z, _mm256_load_ps(ws[0] + j)),
+                                                                          _mm256_load_ps(ws[1] + j)),
+                                                            _mm256_load_ps(ws[2] + j)),
+                                              _mm256_load_ps(ws[3] + j)));
+    }
+    return j;
+}
+
+// What the wavetable and one-shot reads of fillRun take.
+struct FillSpan {
+    const float* sine;
+    const float* table0;
+    const float* table1;
+    SampleView oneShot;
+    float modSpeed;
+    float modDepth;
+    float frameFraction;
+    float tableGain;
+    float sampleGain;
+    bool playedThrough;
+};
+
+// readCycle in eight lanes: the position's whole part clamped as there, the neighbours of
+// each lane, and the index for reading another table at the same places.
+[[gnu::target("avx2")]] inline __m256 cycleWhole8(__m256 x, __m256& fx, __m256i& at) {
+    fx = _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(kTapeTableSize)), x);
+    const __m256 whole = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(fx)),
+                                       _mm256_set1_ps(static_cast<float>(kTapeTableSize - 1)));
+    at = _mm256_cvttps_epi32(whole);
+    return whole;
+}
+
+// The reads of fillRun eight samples at a time, each lane with the operations of the
+// four-lane step; returns how many samples it did (a multiple of 8 up to count).
+[[gnu::target("avx2")]] int fillReads8(const FillSpan& f, const float* phases, const double* positions, int count,
+                                       float* out) {
+    const __m256 speed = _mm256_set1_ps(f.modSpeed);
+    const __m256 depth = _mm256_set1_ps(f.modDepth);
+    const __m256 weight = _mm256_set1_ps(f.frameFraction);
+    const __m256 tableWeight = _mm256_set1_ps(f.tableGain);
+    const __m256 sampleWeight = _mm256_set1_ps(f.sampleGain);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256d scale = _mm256_set1_pd(f.oneShot.scale);
+    const __m256d limit = _mm256_set1_pd(f.oneShot.limit);
+    const __m256d zero = _mm256_setzero_pd();
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256 ph = _mm256_loadu_ps(phases + j);
+        __m256 q = _mm256_add_ps(_mm256_mul_ps(speed, ph), _mm256_set1_ps(0.07f));
+        q = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
+        __m256 fq;
+        __m256i iq;
+        const __m256 wq = cycleWhole8(q, fq, iq);
+        __m256 s0, s1;
+        pairsEach8(f.sine, iq, s0, s1);
+        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(fq, wq), _mm256_sub_ps(s1, s0)));
+        __m256 p = _mm256_add_ps(ph, _mm256_mul_ps(depth, sq));
+        __m256 whole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(p));
+        whole = _mm256_sub_ps(whole, _mm256_and_ps(_mm256_cmp_ps(whole, p, _CMP_GT_OS), one));
+        p = _mm256_sub_ps(p, whole);
+        __m256 fp;
+        __m256i ip;
+        const __m256 wp = cycleWhole8(p, fp, ip);
+        const __m256 t = _mm256_sub_ps(fp, wp);
+        __m256 a0, a1, b0, b1;
+        pairsEach8(f.table0, ip, a0, a1);
+        pairsEach8(f.table1, ip, b0, b1);
+        const __m256 w0 = _mm256_add_ps(a0, _mm256_mul_ps(t, _mm256_sub_ps(a1, a0)));
+        const __m256 w1 = _mm256_add_ps(b0, _mm256_mul_ps(t, _mm256_sub_ps(b1, b0)));
+        const __m256 w = _mm256_add_ps(w0, _mm256_mul_ps(weight, _mm256_sub_ps(w1, w0)));
+        __m256 a = _mm256_setzero_ps();
+        if (!f.playedThrough) {
+            // As readView4: outside the array a lane reads the first pair and is masked to 0.
+            __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(positions + j), scale);
+            __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(positions + j + 4), scale);
+            const __m256d in0 =
+                _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OS), _mm256_cmp_pd(x0, limit, _CMP_LT_OS));
+            const __m256d in1 =
+                _mm256_and_pd(_mm256_cmp_pd(x1, zero, _CMP_GE_OS), _mm256_cmp_pd(x1, limit, _CMP_LT_OS));
+            x0 = _mm256_and_pd(x0, in0);
+            x1 = _mm256_and_pd(x1, in1);
+            const __m128i i0 = _mm256_cvttpd_epi32(x0);
+            const __m128i i1 = _mm256_cvttpd_epi32(x1);
+            const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
+                                                _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0))));
+            const __m256 in = _mm256_castpd_ps(_mm256_permute4x64_pd(
+                _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
+                _MM_SHUFFLE(3, 1, 2, 0)));
+            __m256 lo, hi;
+            pairsEach8(f.oneShot.a, _mm256_set_m128i(i1, i0), lo, hi);
+            a = _mm256_and_ps(_mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo))), in);
+        }
+        _mm256_storeu_ps(out + j,
+                         _mm256_add_ps(_mm256_mul_ps(w, tableWeight), _mm256_mul_ps(a, sampleWeight)));
+    }
+    return j;
 }
 #endif
 
@@ -430,7 +636,15 @@ void RadioVoice::fillRun(float* out, int count, int advance) {
     const __m128 one = _mm_set1_ps(1.0f);
     // Once the one-shot has played through, every read of it is 0.
     const bool playedThrough = sampleInc >= 0.0f && positions[0] * oneShot.scale >= oneShot.limit;
-    for (int j = 0; j < count; j += 4) {
+    int j = 0;
+#ifdef LAKE_RADIO_AVX2
+    if (voiceKernel() == VoiceKernel::Avx2) {
+        const FillSpan span{sine,     table0,        table1,    oneShot,    k.modSpeed,
+                            modDepth, frameFraction, tableGain, sampleGain, playedThrough};
+        j = fillReads8(span, phases, positions, count, out);
+    }
+#endif
+    for (; j < count; j += 4) {
         const __m128 ph = _mm_load_ps(phases + j);
         __m128 q = _mm_add_ps(_mm_mul_ps(speed, ph), _mm_set1_ps(0.07f));
         q = _mm_sub_ps(q, _mm_cvtepi32_ps(_mm_cvttps_epi32(q)));
@@ -590,105 +804,10 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
         aheadCount = count - rest;
     }
 
-    // The grains: their positions and phases stay in registers; each sample's four
-    // contributions go to wm and ws and are summed in grain order afterwards.
-    alignas(16) float gm[kRun];
-    alignas(16) float gs[kRun];
+    alignas(32) float gm[kGrainRoom];
+    alignas(32) float gs[kGrainRoom];
     if (grainCount == 4) {
-        alignas(16) float wm[4 * kRun];
-        alignas(16) float ws[4 * kRun];
-        const float* sine = t.sineTable;
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 quarter = _mm_set1_ps(0.25f);
-        const __m128 half = _mm_set1_ps(0.5f);
-        __m128d p01, p23, rate01, rate23, scale01, scale23, limit01, limit23;
-        __m128 phase, phaseInc, gains, pans;
-        const float* b0;
-        const float* b1;
-        const float* b2;
-        const float* b3;
-        const auto load = [&] {
-            p01 = _mm_loadh_pd(_mm_load_sd(&grains[0].pos), &grains[1].pos);
-            p23 = _mm_loadh_pd(_mm_load_sd(&grains[2].pos), &grains[3].pos);
-            phase = _mm_setr_ps(grains[0].phase, grains[1].phase, grains[2].phase, grains[3].phase);
-            rate01 = _mm_load_pd(lanes.rate);
-            rate23 = _mm_load_pd(lanes.rate + 2);
-            scale01 = _mm_load_pd(lanes.scale);
-            scale23 = _mm_load_pd(lanes.scale + 2);
-            limit01 = _mm_load_pd(lanes.limit);
-            limit23 = _mm_load_pd(lanes.limit + 2);
-            phaseInc = _mm_load_ps(lanes.phaseInc);
-            gains = _mm_load_ps(lanes.gain);
-            pans = _mm_load_ps(lanes.pan);
-            b0 = lanes.base[0];
-            b1 = lanes.base[1];
-            b2 = lanes.base[2];
-            b3 = lanes.base[3];
-        };
-        const auto store = [&] {
-            _mm_storel_pd(&grains[0].pos, p01);
-            _mm_storeh_pd(&grains[1].pos, p01);
-            _mm_storel_pd(&grains[2].pos, p23);
-            _mm_storeh_pd(&grains[3].pos, p23);
-            alignas(16) float ph[4];
-            _mm_store_ps(ph, phase);
-            for (int g = 0; g < 4; ++g)
-                grains[g].phase = ph[g];
-        };
-        load();
-        for (int j = 0; j < n; ++j) {
-            if (_mm_movemask_ps(_mm_cmpge_ps(phase, one)) != 0) [[unlikely]] {
-                store();
-                for (Grain& g : grains)
-                    if (g.phase >= 1.0f)
-                        spawnGrain(g, 0.0f);
-                load();
-            }
-            // As grainStep4: the reads masked to 0 outside each grain's array.
-            __m128 frac, in;
-            alignas(16) std::int32_t at[4];
-            sampleReads4(_mm_mul_pd(p01, scale01), _mm_mul_pd(p23, scale23), limit01, limit23, frac, in, at);
-            __m128 lo, hi;
-            pairs4(b0 + at[0], b1 + at[1], b2 + at[2], b3 + at[3], lo, hi);
-            const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in), gains);
-
-            __m128 x = _mm_add_ps(phase, quarter);
-            x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
-            __m128 fx;
-            alignas(16) std::int32_t w[4];
-            const __m128 whole = cycleIndex4(x, fx, w);
-            __m128 c0, c1;
-            pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
-            const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
-            const __m128 wv = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(half, c)), v);
-            _mm_store_ps(wm + 4 * j, wv);
-            _mm_store_ps(ws + 4 * j, _mm_mul_ps(wv, pans));
-
-            p01 = _mm_add_pd(p01, rate01);
-            p23 = _mm_add_pd(p23, rate23);
-            phase = _mm_add_ps(phase, phaseInc);
-        }
-        store();
-
-        // The sums from 0 in grain order, four samples at a time.
-        int j = 0;
-        for (; j + 4 <= n; j += 4) {
-            __m128 m0 = _mm_load_ps(wm + 4 * j), m1 = _mm_load_ps(wm + 4 * j + 4);
-            __m128 m2 = _mm_load_ps(wm + 4 * j + 8), m3 = _mm_load_ps(wm + 4 * j + 12);
-            __m128 s0 = _mm_load_ps(ws + 4 * j), s1 = _mm_load_ps(ws + 4 * j + 4);
-            __m128 s2 = _mm_load_ps(ws + 4 * j + 8), s3 = _mm_load_ps(ws + 4 * j + 12);
-            _MM_TRANSPOSE4_PS(m0, m1, m2, m3);
-            _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
-            const __m128 z = _mm_setzero_ps();
-            _mm_store_ps(gm + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, m0), m1), m2), m3));
-            _mm_store_ps(gs + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, s0), s1), s2), s3));
-        }
-        for (; j < n; ++j) {
-            const float* m = wm + 4 * j;
-            const float* s = ws + 4 * j;
-            gm[j] = (((0.0f + m[0]) + m[1]) + m[2]) + m[3];
-            gs[j] = (((0.0f + s[0]) + s[1]) + s[2]) + s[3];
-        }
+        runGrains(gm, gs, n);
     } else {
         for (int j = 0; j < n; ++j)
             gm[j] = gs[j] = 0.0f;
@@ -749,6 +868,212 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
     }
     lastDelta[0] = mid[n - 1] - inMid;
     lastDelta[1] = side[n - 1] - inSide;
+}
+
+// [audio thread]
+void RadioVoice::runGrains(float* gm, float* gs, int n) {
+#ifdef LAKE_RADIO_AVX2
+    if (voiceKernel() == VoiceKernel::Avx2) {
+        runGrains8(gm, gs, n);
+        return;
+    }
+#endif
+    // Sample by sample, the four grains side by side: their positions and phases stay in
+    // registers; each sample's four contributions go to wm and ws and are summed in grain
+    // order afterwards.
+    alignas(16) float wm[4 * kRun];
+    alignas(16) float ws[4 * kRun];
+    const float* sine = tape->sineTable;
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 quarter = _mm_set1_ps(0.25f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    __m128d p01, p23, rate01, rate23, scale01, scale23, limit01, limit23;
+    __m128 phase, phaseInc, gains, pans;
+    const float* b0;
+    const float* b1;
+    const float* b2;
+    const float* b3;
+    const auto load = [&] {
+        p01 = _mm_loadh_pd(_mm_load_sd(&grains[0].pos), &grains[1].pos);
+        p23 = _mm_loadh_pd(_mm_load_sd(&grains[2].pos), &grains[3].pos);
+        phase = _mm_setr_ps(grains[0].phase, grains[1].phase, grains[2].phase, grains[3].phase);
+        rate01 = _mm_load_pd(lanes.rate);
+        rate23 = _mm_load_pd(lanes.rate + 2);
+        scale01 = _mm_load_pd(lanes.scale);
+        scale23 = _mm_load_pd(lanes.scale + 2);
+        limit01 = _mm_load_pd(lanes.limit);
+        limit23 = _mm_load_pd(lanes.limit + 2);
+        phaseInc = _mm_load_ps(lanes.phaseInc);
+        gains = _mm_load_ps(lanes.gain);
+        pans = _mm_load_ps(lanes.pan);
+        b0 = lanes.base[0];
+        b1 = lanes.base[1];
+        b2 = lanes.base[2];
+        b3 = lanes.base[3];
+    };
+    const auto store = [&] {
+        _mm_storel_pd(&grains[0].pos, p01);
+        _mm_storeh_pd(&grains[1].pos, p01);
+        _mm_storel_pd(&grains[2].pos, p23);
+        _mm_storeh_pd(&grains[3].pos, p23);
+        alignas(16) float ph[4];
+        _mm_store_ps(ph, phase);
+        for (int g = 0; g < 4; ++g)
+            grains[g].phase = ph[g];
+    };
+    load();
+    for (int j = 0; j < n; ++j) {
+        if (_mm_movemask_ps(_mm_cmpge_ps(phase, one)) != 0) [[unlikely]] {
+            store();
+            for (Grain& g : grains)
+                if (g.phase >= 1.0f)
+                    spawnGrain(g, 0.0f);
+            load();
+        }
+        // As grainStep4: the reads masked to 0 outside each grain's array.
+        __m128 frac, in;
+        alignas(16) std::int32_t at[4];
+        sampleReads4(_mm_mul_pd(p01, scale01), _mm_mul_pd(p23, scale23), limit01, limit23, frac, in, at);
+        __m128 lo, hi;
+        pairs4(b0 + at[0], b1 + at[1], b2 + at[2], b3 + at[3], lo, hi);
+        const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in), gains);
+
+        __m128 x = _mm_add_ps(phase, quarter);
+        x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
+        __m128 fx;
+        alignas(16) std::int32_t w[4];
+        const __m128 whole = cycleIndex4(x, fx, w);
+        __m128 c0, c1;
+        pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
+        const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
+        const __m128 wv = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(half, c)), v);
+        _mm_store_ps(wm + 4 * j, wv);
+        _mm_store_ps(ws + 4 * j, _mm_mul_ps(wv, pans));
+
+        p01 = _mm_add_pd(p01, rate01);
+        p23 = _mm_add_pd(p23, rate23);
+        phase = _mm_add_ps(phase, phaseInc);
+    }
+    store();
+
+    // The sums from 0 in grain order, four samples at a time.
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        __m128 m0 = _mm_load_ps(wm + 4 * j), m1 = _mm_load_ps(wm + 4 * j + 4);
+        __m128 m2 = _mm_load_ps(wm + 4 * j + 8), m3 = _mm_load_ps(wm + 4 * j + 12);
+        __m128 s0 = _mm_load_ps(ws + 4 * j), s1 = _mm_load_ps(ws + 4 * j + 4);
+        __m128 s2 = _mm_load_ps(ws + 4 * j + 8), s3 = _mm_load_ps(ws + 4 * j + 12);
+        _MM_TRANSPOSE4_PS(m0, m1, m2, m3);
+        _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+        const __m128 z = _mm_setzero_ps();
+        _mm_store_ps(gm + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, m0), m1), m2), m3));
+        _mm_store_ps(gs + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, s0), s1), s2), s3));
+    }
+    for (; j < n; ++j) {
+        const float* m = wm + 4 * j;
+        const float* s = ws + 4 * j;
+        gm[j] = (((0.0f + m[0]) + m[1]) + m[2]) + m[3];
+        gs[j] = (((0.0f + s[0]) + s[1]) + s[2]) + s[3];
+    }
+}
+#endif
+
+#ifdef LAKE_RADIO_AVX2
+// [audio thread]
+void RadioVoice::runGrains8(float* gm, float* gs, int n) {
+    // Grain by grain over stretches in which none restarts: first each grain's positions
+    // and phases in order (each continues from the last), then its reads several samples
+    // at a time, and last the four grains' sums in grain order.
+    alignas(32) double pos[4][kGrainRoom];
+    alignas(32) float phase[4][kGrainRoom];
+    alignas(32) float wm[4][kGrainRoom];
+    alignas(32) float ws[4][kGrainRoom];
+    constexpr int width = 8;
+    const float* sine = tape->sineTable;
+    const __m128 one = _mm_set1_ps(1.0f);
+    int s = 0;
+    while (s < n) {
+        // A grain whose window has ended restarts here, in grain order as in process.
+        for (Grain& g : grains)
+            if (g.phase >= 1.0f) [[unlikely]]
+                spawnGrain(g, 0.0f);
+        // Positions and phases as far as the reads of this stretch may look (past n they
+        // fill only the room behind the last group) and four more for the scan below.
+        const int stop = s + ((n - s + width - 1) / width) * width + 4;
+        {
+            // The four grains' chains side by side, so their additions overlap, four
+            // samples at a time turned grain by grain for the stores.
+            __m128d p01 = _mm_set_pd(grains[1].pos, grains[0].pos);
+            __m128d p23 = _mm_set_pd(grains[3].pos, grains[2].pos);
+            __m128 f = _mm_setr_ps(grains[0].phase, grains[1].phase, grains[2].phase, grains[3].phase);
+            const __m128d r01 = _mm_load_pd(lanes.rate);
+            const __m128d r23 = _mm_load_pd(lanes.rate + 2);
+            const __m128 inc = _mm_load_ps(lanes.phaseInc);
+            for (int j = s; j < stop; j += 4) {
+                const __m128d a01 = p01, a23 = p23;
+                const __m128d b01 = _mm_add_pd(a01, r01), b23 = _mm_add_pd(a23, r23);
+                const __m128d c01 = _mm_add_pd(b01, r01), c23 = _mm_add_pd(b23, r23);
+                const __m128d d01 = _mm_add_pd(c01, r01), d23 = _mm_add_pd(c23, r23);
+                p01 = _mm_add_pd(d01, r01);
+                p23 = _mm_add_pd(d23, r23);
+                _mm_storeu_pd(pos[0] + j, _mm_unpacklo_pd(a01, b01));
+                _mm_storeu_pd(pos[0] + j + 2, _mm_unpacklo_pd(c01, d01));
+                _mm_storeu_pd(pos[1] + j, _mm_unpackhi_pd(a01, b01));
+                _mm_storeu_pd(pos[1] + j + 2, _mm_unpackhi_pd(c01, d01));
+                _mm_storeu_pd(pos[2] + j, _mm_unpacklo_pd(a23, b23));
+                _mm_storeu_pd(pos[2] + j + 2, _mm_unpacklo_pd(c23, d23));
+                _mm_storeu_pd(pos[3] + j, _mm_unpackhi_pd(a23, b23));
+                _mm_storeu_pd(pos[3] + j + 2, _mm_unpackhi_pd(c23, d23));
+                __m128 f0 = f;
+                __m128 f1 = _mm_add_ps(f0, inc);
+                __m128 f2 = _mm_add_ps(f1, inc);
+                __m128 f3 = _mm_add_ps(f2, inc);
+                f = _mm_add_ps(f3, inc);
+                _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+                _mm_storeu_ps(phase[0] + j, f0);
+                _mm_storeu_ps(phase[1] + j, f1);
+                _mm_storeu_ps(phase[2] + j, f2);
+                _mm_storeu_ps(phase[3] + j, f3);
+            }
+        }
+        // The first later sample at which a grain restarts ends the stretch.
+        int e = n;
+        for (int j = s + 1; j < n; j += 4) {
+            const __m128 ended = _mm_or_ps(_mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(phase[0] + j), one),
+                                                     _mm_cmpge_ps(_mm_loadu_ps(phase[1] + j), one)),
+                                           _mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(phase[2] + j), one),
+                                                     _mm_cmpge_ps(_mm_loadu_ps(phase[3] + j), one)));
+            const int m = _mm_movemask_ps(ended);
+            if (m != 0) [[unlikely]] {
+                const int k = j + __builtin_ctz(static_cast<unsigned>(m));
+                e = k < n ? k : n;
+                break;
+            }
+        }
+        for (int g = 0; g < 4; ++g) {
+            const GrainSpan span{lanes.base[g], lanes.scale[g], lanes.limit[g], lanes.gain[g], lanes.pan[g]};
+            grainReads8(span, pos[g], phase[g], s, e, sine, wm[g], ws[g]);
+            grains[g].pos = pos[g][e];
+            grains[g].phase = phase[g][e];
+        }
+        s = e;
+    }
+    int j = grainSums8(wm, ws, gm, gs, n);
+    const __m128 z = _mm_setzero_ps();
+    for (; j + 4 <= n; j += 4) {
+        _mm_store_ps(gm + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, _mm_load_ps(wm[0] + j)),
+                                                              _mm_load_ps(wm[1] + j)),
+                                                   _mm_load_ps(wm[2] + j)),
+                                        _mm_load_ps(wm[3] + j)));
+        _mm_store_ps(gs + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, _mm_load_ps(ws[0] + j)),
+                                                              _mm_load_ps(ws[1] + j)),
+                                                   _mm_load_ps(ws[2] + j)),
+                                        _mm_load_ps(ws[3] + j)));
+    }
+    for (; j < n; ++j) {
+        gm[j] = (((0.0f + wm[0][j]) + wm[1][j]) + wm[2][j]) + wm[3][j];
+        gs[j] = (((0.0f + ws[0][j]) + ws[1][j]) + ws[2][j]) + ws[3][j];
+    }
 }
 #endif
 

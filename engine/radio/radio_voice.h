@@ -136,6 +136,14 @@ struct RadioVoice {
     static constexpr int kRun = 64;
     // One pass of processBlock with the tape playing, 1 <= n <= kRun.
     void runTape(float* mid, float* side, int n);
+    // Room for a pass of samples, the groups of eight the grain reads take at a time and
+    // four more; a multiple of eight, so rows of a table of them stay aligned for AVX.
+    static constexpr int kGrainRoom = kRun + 16;
+    // The four grains' sums (mid, side) of n samples of runTape, 1 <= n <= kRun; the
+    // grains move on by n samples.
+    void runGrains(float* gm, float* gs, int n);
+    // runGrains with eight lanes (AVX2): grain by grain over stretches without a restart.
+    void runGrains8(float* gm, float* gs, int n);
 
     // The tape's sample at a position read at a rate (0 outside the sample).
     float readSample(double position, float rate) const;

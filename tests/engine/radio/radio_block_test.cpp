@@ -1,6 +1,7 @@
-// processBlock keeps the grains in registers and mixes many samples in one pass; however
-// a tick's samples are cut into blocks, it must give what process gives sample by sample,
-// to the bit, through grain restarts, tape changes and their fades, BLEND and FOG changes.
+// processBlock reads the grains grain by grain over many samples and mixes them in one
+// pass; however a tick's samples are cut into blocks, and with either kernel (four lanes
+// or eight), it must give what process gives sample by sample, to the bit, through grain
+// restarts, tape changes and their fades, BLEND and FOG changes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "engine/params.h"
 #include "engine/radio/radio_voice.h"
 #include "engine/radio/tape.h"
+#include "engine/voice/voice_synthesis.h"
 #include "tests/support/alloc_counter.h"
 
 namespace lake {
@@ -34,7 +36,16 @@ struct Case {
     float frequency;
 };
 
-TEST(RadioBlock, AnyCutGivesTheSamplesOfProcess) {
+// Puts the process-wide kernel back as it was.
+struct KernelScope {
+    VoiceKernel saved = voiceKernel();
+    ~KernelScope() { setVoiceKernel(saved); }
+};
+
+// Plays every case with processBlock in blocks of many lengths against process; returns
+// what processBlock gave, all cases in a row (mid and side interleaved).
+std::vector<float> expectCutsGiveProcess(const char* kernelName) {
+    std::vector<float> taken;
     // Samples between ticks, and the lengths of the blocks a tick is cut into.
     const int ticks[] = {48, 64, 1, 130, 5, 17, 200, 3, 47, 96};
     const int cuts[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 31, 63, 64, 65, 200};
@@ -90,21 +101,43 @@ TEST(RadioBlock, AnyCutGivesTheSamplesOfProcess) {
                 if (std::memcmp(&mid1[static_cast<std::size_t>(i)], &mid2[static_cast<std::size_t>(i)], 4) != 0 ||
                     std::memcmp(&side1[static_cast<std::size_t>(i)], &side2[static_cast<std::size_t>(i)], 4) != 0)
                     first = n + i;
+            for (std::size_t i = 0; i < mid2.size(); ++i) {
+                taken.push_back(mid2[i]);
+                taken.push_back(side2[i]);
+            }
             n += len;
         }
-        EXPECT_EQ(first, -1) << c.name << ": first differing sample";
+        EXPECT_EQ(first, -1) << kernelName << ", " << c.name << ": first differing sample";
         // The state left behind matches too, so the next tick starts the same.
-        EXPECT_EQ(block->samplePos, one->samplePos) << c.name;
-        EXPECT_EQ(block->tablePhase, one->tablePhase) << c.name;
-        EXPECT_EQ(block->gain, one->gain) << c.name;
-        EXPECT_EQ(block->seed, one->seed) << c.name;
-        EXPECT_EQ(block->lastDelta[0], one->lastDelta[0]) << c.name;
-        EXPECT_EQ(block->lastDelta[1], one->lastDelta[1]) << c.name;
+        EXPECT_EQ(block->samplePos, one->samplePos) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->tablePhase, one->tablePhase) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->gain, one->gain) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->seed, one->seed) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->lastDelta[0], one->lastDelta[0]) << kernelName << ", " << c.name;
+        EXPECT_EQ(block->lastDelta[1], one->lastDelta[1]) << kernelName << ", " << c.name;
         for (int g = 0; g < 4; ++g) {
-            EXPECT_EQ(block->grains[g].pos, one->grains[g].pos) << c.name << " grain " << g;
-            EXPECT_EQ(block->grains[g].phase, one->grains[g].phase) << c.name << " grain " << g;
+            EXPECT_EQ(block->grains[g].pos, one->grains[g].pos) << kernelName << ", " << c.name << " grain " << g;
+            EXPECT_EQ(block->grains[g].phase, one->grains[g].phase) << kernelName << ", " << c.name << " grain " << g;
         }
     }
+    return taken;
+}
+
+TEST(RadioBlock, AnyCutGivesTheSamplesOfProcess) {
+    KernelScope scope;
+    std::vector<float> taken[2];
+    for (const VoiceKernel kernel : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(kernel))
+            continue;
+        const bool wide = kernel == VoiceKernel::Avx2;
+        taken[wide] = expectCutsGiveProcess(wide ? "AVX2" : "SSE2");
+    }
+    // process itself takes its wavetable and one-shot reads from the kernel's run, so the
+    // kernels are also held to each other.
+    if (taken[1].empty())
+        return; // no AVX2 on this processor
+    ASSERT_EQ(taken[0].size(), taken[1].size());
+    EXPECT_EQ(std::memcmp(taken[0].data(), taken[1].data(), taken[0].size() * sizeof(float)), 0);
 }
 
 // The last contribution of a block is what a letting go holds and fades out.
