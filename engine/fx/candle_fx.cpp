@@ -340,6 +340,70 @@ void CandleFx::process(float& left, float& right, const Params& p, bool followPa
     right += (wetR - right) * mix;
 }
 
+void CandleFx::processBlock(float* left, float* right, int count, const Params& p, bool followPath, PointXY path,
+                            float* mixAt, float* xAt, float* yAt) {
+    const bool lit = decodeToggle(p[ParamId::FxOn]) && !decodeToggle(p[ParamId::FxBypass]);
+    const float target = lit ? p[ParamId::FxMix] : 0.0f;
+    const PointXY to = followPath ? path : PointXY{p[ParamId::FxDrive], p[ParamId::FxY]};
+    const float toColour = p[ParamId::FxColor];
+    const float k = smoothing;
+    // The drive and the followers sample by sample as in process; the shimmer reverb's
+    // calls are gathered and run as one block after (it reads nothing the drive writes),
+    // then the mix.
+    constexpr int kChunk = 64;
+    std::int32_t at[kChunk]; // the sample a call belongs to, -1 for a drain
+    alignas(16) float wetL[kChunk], wetR[kChunk], amounts[kChunk], colours[kChunk], mixes[kChunk];
+    for (int from = 0; from < count; from += kChunk) {
+        const int len = count - from < kChunk ? count - from : kChunk;
+        int m = 0;
+        for (int n = from; n < from + len; ++n) {
+            if (mix == 0.0f && target == 0.0f) {
+                if (drainLeft >= 1) {
+                    at[m] = -1;
+                    wetL[m] = wetR[m] = 0.0f;
+                    amounts[m] = 0.0f;
+                    colours[m] = colour;
+                    ++m;
+                    if (--drainLeft == 0)
+                        zeroDrive();
+                }
+            } else {
+                if (mix == 0.0f) { // waking
+                    position = to;
+                    colour = toColour;
+                    zeroDrive();
+                }
+                follow(position.x, to.x, k);
+                follow(position.y, to.y, k);
+                follow(colour, toColour, k);
+                follow(mix, target, k);
+                float l = left[n], r = right[n];
+                drive(l, r, position.x, colour);
+                at[m] = n;
+                wetL[m] = l;
+                wetR[m] = r;
+                amounts[m] = 1.0f - position.y;
+                colours[m] = colour;
+                mixes[m] = mix;
+                ++m;
+                if (position.y < 1.0f)
+                    drainLeft = drainLength;
+            }
+            mixAt[n] = mix;
+            xAt[n] = position.x;
+            yAt[n] = position.y;
+        }
+        shimmer.processBlock(wetL, wetR, amounts, colours, m);
+        for (int j = 0; j < m; ++j) {
+            const int n = at[j];
+            if (n < 0)
+                continue;
+            left[n] += (wetL[j] - left[n]) * mixes[j];
+            right[n] += (wetR[j] - right[n]) * mixes[j];
+        }
+    }
+}
+
 bool CandleFx::atRest() const {
     // The shimmer reverb does nothing without input once its hold has run out.
     if (!(shimmer.holdLength == 0 || shimmer.hold < 1))

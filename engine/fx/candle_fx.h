@@ -81,6 +81,10 @@ public:
     // position from path (its own path, or the main path driving it) instead of FX Drive
     // and FX Y. [audio thread]
     void process(float& left, float& right, const Params& p, bool followPath, PointXY path);
+    // The same as process on each of count sample pairs in turn; mixAt, xAt and yAt get
+    // mix and position after each. [audio thread]
+    void processBlock(float* left, float* right, int count, const Params& p, bool followPath, PointXY path,
+                      float* mixAt, float* xAt, float* yAt);
     // A zero input would give zero: the shimmer reverb has run out and the drive's
     // followers are at rest (or the candle is silent or waking, where they are not used).
     bool atRest() const;

@@ -141,53 +141,55 @@ float diffuse(Allpass& a, float in) {
 
 } // namespace
 
-void ShimmerReverb::process(float& left, float& right, float x, float colour) {
-    if (holdLength == 0)
-        return;
-    if (x > 0.0f && (left != 0.0f || right != 0.0f)) {
-        hold = holdLength;
-    } else {
-        if (hold < 1)
-            return;
-        --hold;
-    }
+namespace {
 
-    const float L = left;
-    const float R = right;
+// The hold: input with shimmer (re)arms it; without, the reverb runs while it lasts.
+// False: this sample does nothing.
+inline bool admit(ShimmerReverb& r, float L, float R, float x) {
+    if (x > 0.0f && (L != 0.0f || R != 0.0f)) {
+        r.hold = r.holdLength;
+        return true;
+    }
+    if (r.hold < 1)
+        return false;
+    --r.hold;
+    return true;
+}
+
+// The input power follower and what colour and x give, formed again only when they moved.
+inline void prepare(ShimmerReverb& r, float L, float R, float x, float colour) {
     float pw = 0.5f * (L * L + R * R);
-    follower = flush(follower + (pw - follower) * (pw <= follower ? fallCoef : riseCoef));
+    r.follower = flush(r.follower + (pw - r.follower) * (pw <= r.follower ? r.fallCoef : r.riseCoef));
 
-    if (!colourKnown || colour != knownColour) {
-        const float w = radiansPerHz;
-        gA = onePole((47.0f * colour + 68.0f) * w);
+    if (!r.colourKnown || colour != r.knownColour) {
+        const float w = r.radiansPerHz;
+        r.gA = onePole((47.0f * colour + 68.0f) * w);
         float bw = (2950.0f * colour * colour + 510.0f) * w;
-        gB = onePole(bw < 1.6f ? bw : 1.6f);
+        r.gB = onePole(bw < 1.6f ? bw : 1.6f);
         float dw = (4110.0f * colour + 1210.0f) * w;
-        gd = onePole(dw < 1.7f ? dw : 1.7f);
-        knownColour = colour;
-        colourKnown = true;
+        r.gd = onePole(dw < 1.7f ? dw : 1.7f);
+        r.knownColour = colour;
+        r.colourKnown = true;
     }
-    if (!amountKnown || x != knownAmount) {
-        inputGain = 8.0f * x < 1.0f ? 8.0f * x : 1.0f;
+    if (!r.amountKnown || x != r.knownAmount) {
+        r.inputGain = 8.0f * x < 1.0f ? 8.0f * x : 1.0f;
         float t = (x - 0.78f) / 0.22f;
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-        rise = t * t * (3.0f - 2.0f * t);
+        r.rise = t * t * (3.0f - 2.0f * t);
         // 1/sqrt(8) normalises the Hadamard mix, so the loop gain is 0.771..0.919.
-        loopGain = (0.045f * rise + 0.103f * x + 0.771f) * 0.35355338f;
-        wetDrive = 2.04f * x + 1.14f * rise;
-        dryGain = 1.0f - 0.105f * x - 0.108f * rise;
-        knownAmount = x;
-        amountKnown = true;
+        r.loopGain = (0.045f * r.rise + 0.103f * x + 0.771f) * 0.35355338f;
+        r.wetDrive = 2.04f * x + 1.14f * r.rise;
+        r.dryGain = 1.0f - 0.105f * x - 0.108f * r.rise;
+        r.knownAmount = x;
+        r.amountKnown = true;
     }
-    const float in = inputGain;
+}
 
-    float up0 = shiftOctave(shifters[0], (0.88f * L + 0.12f * R) * in, gA, gB);
-    float up1 = shiftOctave(shifters[1], (0.88f * R + 0.12f * L) * in, gA, gB);
-
-    float dL = diffuse(allpasses[4], diffuse(allpasses[2], diffuse(allpasses[0], up0)));
-    float dR = diffuse(allpasses[5], diffuse(allpasses[3], diffuse(allpasses[1], up1)));
-
-    alignas(16) float e[8];
+// One step of the feedback network: the damped reads go to e, the diffused pair and the
+// Hadamard mix of the reads are written back.
+inline void network(ShimmerReverb& r, float dL, float dR, float gd, float s, float* e) {
+    FeedbackLine* lines = r.lines;
+    float* damped = r.damped;
 #if LAKE_SHIMMER_SSE
     // The eight lines four at a time, each lane with the scalar operations: the reads, the
     // damping, the Hadamard mix (the butterflies of the scalar transform, lane by lane)
@@ -205,8 +207,6 @@ void ShimmerReverb::process(float& left, float& right, float x, float colour) {
         e[k] = damped[k];
     }
 #endif
-
-    const float s = loopGain;
 
     // The 8-point Hadamard mix (Sylvester order) as a fast Walsh-Hadamard transform.
     float h[8];
@@ -233,17 +233,128 @@ void ShimmerReverb::process(float& left, float& right, float x, float colour) {
         l.buffer[static_cast<std::size_t>(l.position)] = flush(s * h[k] + plus[k]);
         l.position = l.position + 1 == static_cast<std::int32_t>(l.buffer.size()) ? 0 : l.position + 1;
     }
+}
+
+// The tail ducks while the input is loud: at most by 32 %; soft-clipped, it joins the dry
+// sample.
+inline float wetOut(float in, float follower, float wetDrive, float dry, float sum) {
+    float z = wetDrive * (1.0f - 0.32f * follower / (follower + 0.005f));
+    float w = z * 0.5f * sum;
+    w = w / std::sqrt(2.0f * w * w + 1.0f);
+    return in * dry + w;
+}
+
+} // namespace
+
+void ShimmerReverb::process(float& left, float& right, float x, float colour) {
+    if (holdLength == 0)
+        return;
+    const float L = left;
+    const float R = right;
+    if (!admit(*this, L, R, x))
+        return;
+    prepare(*this, L, R, x, colour);
+    const float in = inputGain;
+
+    float up0 = shiftOctave(shifters[0], (0.88f * L + 0.12f * R) * in, gA, gB);
+    float up1 = shiftOctave(shifters[1], (0.88f * R + 0.12f * L) * in, gA, gB);
+
+    float dL = diffuse(allpasses[4], diffuse(allpasses[2], diffuse(allpasses[0], up0)));
+    float dR = diffuse(allpasses[5], diffuse(allpasses[3], diffuse(allpasses[1], up1)));
+
+    alignas(16) float e[8];
+    network(*this, dL, dR, gd, loopGain, e);
 
     if (x > 0.0f) {
-        // The tail ducks while the input is loud: at most by 32 %.
-        float z = wetDrive * (1.0f - 0.32f * follower / (follower + 0.005f));
-        float wL = z * 0.5f * (e[6] + e[0] - e[2] + e[5]);
-        float wR = z * 0.5f * (e[7] + e[1] + e[3] - e[4]);
-        wL = wL / std::sqrt(2.0f * wL * wL + 1.0f);
-        wR = wR / std::sqrt(2.0f * wR * wR + 1.0f);
-        float dry = dryGain;
-        left = L * dry + wL;
-        right = R * dry + wR;
+        left = wetOut(L, follower, wetDrive, dryGain, e[6] + e[0] - e[2] + e[5]);
+        right = wetOut(R, follower, wetDrive, dryGain, e[7] + e[1] + e[3] - e[4]);
+    }
+}
+
+void ShimmerReverb::processBlock(float* left, float* right, const float* amount, const float* colour, int count) {
+    if (holdLength == 0)
+        return;
+    // Stage by stage over a chunk: each stage keeps its own state and only feeds the ones
+    // after it, so every value meets the operations of process in the same order, and the
+    // processor overlaps the samples of a stage.
+    constexpr int kChunk = 64;
+    std::int32_t at[kChunk];
+    alignas(16) float in0[kChunk], in1[kChunk], gAs[kChunk], gBs[kChunk], gds[kChunk], loops[kChunk];
+    alignas(16) float fol[kChunk], wet[kChunk], dry[kChunk], xs[kChunk], sumL[kChunk], sumR[kChunk];
+    alignas(16) float a0[kChunk], a1[kChunk];
+    for (int from = 0; from < count; from += kChunk) {
+        const int len = count - from < kChunk ? count - from : kChunk;
+        int m = 0;
+        for (int n = from; n < from + len; ++n) {
+            const float L = left[n], R = right[n], x = amount[n];
+            if (!admit(*this, L, R, x))
+                continue;
+            prepare(*this, L, R, x, colour[n]);
+            at[m] = n;
+            in0[m] = (0.88f * L + 0.12f * R) * inputGain;
+            in1[m] = (0.88f * R + 0.12f * L) * inputGain;
+            gAs[m] = gA;
+            gBs[m] = gB;
+            gds[m] = gd;
+            loops[m] = loopGain;
+            fol[m] = follower;
+            wet[m] = wetDrive;
+            dry[m] = dryGain;
+            xs[m] = x;
+            ++m;
+        }
+        for (int j = 0; j < m; ++j)
+            a0[j] = shiftOctave(shifters[0], in0[j], gAs[j], gBs[j]);
+        for (int j = 0; j < m; ++j)
+            a1[j] = shiftOctave(shifters[1], in1[j], gAs[j], gBs[j]);
+        for (int stage = 0; stage < 6; stage += 2) {
+            Allpass& l = allpasses[stage];
+            Allpass& r = allpasses[stage + 1];
+            for (int j = 0; j < m; ++j)
+                a0[j] = diffuse(l, a0[j]);
+            for (int j = 0; j < m; ++j)
+                a1[j] = diffuse(r, a1[j]);
+        }
+        for (int j = 0; j < m; ++j) {
+            alignas(16) float e[8];
+            network(*this, a0[j], a1[j], gds[j], loops[j], e);
+            sumL[j] = e[6] + e[0] - e[2] + e[5];
+            sumR[j] = e[7] + e[1] + e[3] - e[4];
+        }
+        int j = 0;
+#if LAKE_SHIMMER_SSE
+        // Four samples at a time, a lane each, with the operations of wetOut.
+        for (; j + 4 <= m; j += 4) {
+            const __m128 f = _mm_load_ps(fol + j);
+            const __m128 z = _mm_mul_ps(_mm_load_ps(wet + j),
+                                        _mm_sub_ps(_mm_set1_ps(1.0f), _mm_div_ps(_mm_mul_ps(_mm_set1_ps(0.32f), f),
+                                                                                  _mm_add_ps(f, _mm_set1_ps(0.005f)))));
+            const __m128 zh = _mm_mul_ps(z, _mm_set1_ps(0.5f));
+            const __m128 two = _mm_set1_ps(2.0f);
+            const __m128 one = _mm_set1_ps(1.0f);
+            __m128 wL = _mm_mul_ps(zh, _mm_load_ps(sumL + j));
+            __m128 wR = _mm_mul_ps(zh, _mm_load_ps(sumR + j));
+            wL = _mm_div_ps(wL, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(two, wL), wL), one)));
+            wR = _mm_div_ps(wR, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(two, wR), wR), one)));
+            const __m128 d = _mm_load_ps(dry + j);
+            const __m128 L = _mm_setr_ps(left[at[j]], left[at[j + 1]], left[at[j + 2]], left[at[j + 3]]);
+            const __m128 R = _mm_setr_ps(right[at[j]], right[at[j + 1]], right[at[j + 2]], right[at[j + 3]]);
+            alignas(16) float outL[4], outR[4];
+            _mm_store_ps(outL, _mm_add_ps(_mm_mul_ps(L, d), wL));
+            _mm_store_ps(outR, _mm_add_ps(_mm_mul_ps(R, d), wR));
+            for (int k = 0; k < 4; ++k)
+                if (xs[j + k] > 0.0f) {
+                    left[at[j + k]] = outL[k];
+                    right[at[j + k]] = outR[k];
+                }
+        }
+#endif
+        for (; j < m; ++j)
+            if (xs[j] > 0.0f) {
+                const int n = at[j];
+                left[n] = wetOut(left[n], fol[j], wet[j], dry[j], sumL[j]);
+                right[n] = wetOut(right[n], fol[j], wet[j], dry[j], sumR[j]);
+            }
     }
 }
 

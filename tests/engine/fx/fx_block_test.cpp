@@ -1,0 +1,167 @@
+// The block paths of the effects against their one-sample paths: the same samples and
+// states to the bit, whatever the block sizes (chunk edges included), through the hold,
+// the drain, waking and the other branches.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/fx/candle_fx.h"
+#include "engine/fx/shimmer_reverb.h"
+#include "engine/params.h"
+
+namespace lake {
+namespace {
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Block sizes 1..300: single samples, chunk-sized runs and runs over several chunks.
+int blockSize(std::mt19937& rng) {
+    const int sizes[] = {1, 2, 3, 5, 63, 64, 65, 128, 200, 300};
+    return sizes[std::uniform_int_distribution<int>(0, 9)(rng)];
+}
+
+void expectSameShimmerState(const ShimmerReverb& a, const ShimmerReverb& b) {
+    EXPECT_EQ(a.hold, b.hold);
+    EXPECT_TRUE(sameBits(a.follower, b.follower));
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_TRUE(sameBits(a.damped[k], b.damped[k])) << k;
+        EXPECT_EQ(a.lines[k].position, b.lines[k].position) << k;
+        EXPECT_EQ(a.lines[k].buffer, b.lines[k].buffer) << k;
+    }
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(a.allpasses[k].position, b.allpasses[k].position) << k;
+        EXPECT_EQ(a.allpasses[k].buffer, b.allpasses[k].buffer) << k;
+    }
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(a.shifters[s].write, b.shifters[s].write);
+        EXPECT_EQ(a.shifters[s].index, b.shifters[s].index);
+        EXPECT_EQ(a.shifters[s].buffer, b.shifters[s].buffer);
+    }
+}
+
+// Sound, silence long enough for the hold to run out (at 8 kHz, where an allpass is
+// shorter than a chunk), shimmer 0 with and without input, and moving x and colour.
+TEST(FxBlocks, ShimmerBlocksMatchSampleBySample) {
+    for (float rate : {8000.0f, 48000.0f}) {
+        SCOPED_TRACE(rate);
+        auto one = std::make_unique<ShimmerReverb>();
+        auto block = std::make_unique<ShimmerReverb>();
+        one->setSampleRate(rate);
+        block->setSampleRate(rate);
+        std::mt19937 rng{7};
+        std::uniform_real_distribution<float> noise{-0.6f, 0.6f};
+        const int total = 8000 * 14;
+        std::vector<float> l(total), r(total), x(total), c(total);
+        for (int i = 0; i < total; ++i) {
+            const int part = i / 1000;
+            const bool quiet = (i > 20000 && i < 20000 + 8000 * 12) || part % 7 == 3;
+            l[i] = quiet ? 0.0f : noise(rng);
+            r[i] = quiet || part % 5 == 2 ? 0.0f : noise(rng);
+            x[i] = part % 6 == 1 ? 0.0f : (part % 4 == 0 ? 1.0f : 0.5f + 0.45f * std::sin(0.001f * i));
+            c[i] = part % 3 == 0 ? 0.54f : 0.5f + 0.5f * std::cos(0.0007f * i);
+        }
+        std::vector<float> bl = l, br = r;
+        for (int i = 0; i < total; ++i)
+            one->process(l[i], r[i], x[i], c[i]);
+        for (int i = 0; i < total;) {
+            const int n = std::min(blockSize(rng), total - i);
+            block->processBlock(bl.data() + i, br.data() + i, x.data() + i, c.data() + i, n);
+            i += n;
+        }
+        for (int i = 0; i < total; ++i) {
+            ASSERT_TRUE(sameBits(l[i], bl[i])) << "sample " << i;
+            ASSERT_TRUE(sameBits(r[i], br[i])) << "sample " << i;
+        }
+        expectSameShimmerState(*one, *block);
+    }
+}
+
+void expectSameDrive(const CandleFx& a, const CandleFx& b) {
+    EXPECT_TRUE(sameBits(a.inputPower, b.inputPower));
+    EXPECT_TRUE(sameBits(a.outputPower, b.outputPower));
+    EXPECT_TRUE(sameBits(a.gain, b.gain));
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_TRUE(sameBits(a.stages[s].dc, b.stages[s].dc));
+        EXPECT_TRUE(sameBits(a.stages[s].shaped, b.stages[s].shaped));
+        EXPECT_TRUE(sameBits(a.stages[s].low, b.stages[s].low));
+        EXPECT_TRUE(sameBits(a.stages[s].mid2350, b.stages[s].mid2350));
+        for (int h = 0; h < 16; ++h)
+            EXPECT_TRUE(sameBits(a.stages[s].history[h], b.stages[s].history[h]));
+    }
+}
+
+// The candle through lit, unlit (fade out, drain to its end), waking, drive 0 and above
+// the hard knee, FX Y 1, a path, and stretches of silence, with both drive kernels.
+TEST(FxBlocks, CandleBlocksMatchSampleBySample) {
+    struct Scene {
+        float on, bypass, drive, y, colour, mix, path; // path < 0: none
+        int frames;
+    };
+    const Scene scenes[] = {
+        {1, 0, 0.48f, 0.49f, 0.54f, 0.82f, -1, 6000}, {1, 0, 0.95f, 0.1f, 1.0f, 1.0f, -1, 6000},
+        {1, 0, 0.0f, 0.3f, 0.0f, 0.7f, -1, 3000},     {1, 0, 0.8f, 1.0f, 0.3f, 0.6f, -1, 3000},
+        {0, 0, 0.8f, 0.4f, 0.3f, 0.6f, -1, 8000 * 13}, {1, 0, 0.6f, 0.2f, 0.7f, 0.9f, 0.3f, 5000},
+        {1, 1, 0.6f, 0.2f, 0.7f, 0.9f, -1, 4000},     {1, 0, 0.75f, 0.05f, 0.2f, 0.5f, 0.9f, 5000},
+    };
+    const bool avx2Before = driveAvx2Available();
+    for (bool avx2 : {false, true}) {
+        if (avx2 && !driveAvx2Available())
+            continue;
+        ASSERT_TRUE(setDriveAvx2(avx2));
+        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+        auto one = std::make_unique<CandleFx>();
+        auto block = std::make_unique<CandleFx>();
+        for (CandleFx* fx : {one.get(), block.get()}) {
+            fx->setSampleRate(8000.0f);
+            fx->shimmer.setSampleRate(8000.0f);
+        }
+        Params p{};
+        std::mt19937 rng{3};
+        std::uniform_real_distribution<float> noise{-0.7f, 0.7f};
+        one->reset(p);
+        block->reset(p);
+        int at = 0;
+        for (const Scene& s : scenes) {
+            p[ParamId::FxOn] = s.on;
+            p[ParamId::FxBypass] = s.bypass;
+            p[ParamId::FxDrive] = s.drive;
+            p[ParamId::FxY] = s.y;
+            p[ParamId::FxColor] = s.colour;
+            p[ParamId::FxMix] = s.mix;
+            const bool follow = s.path >= 0.0f;
+            const PointXY path{s.path, 1.0f - s.path};
+            for (int done = 0; done < s.frames;) {
+                const int n = std::min(blockSize(rng), s.frames - done);
+                std::vector<float> l(n), r(n), mix(n), x(n), y(n);
+                for (int i = 0; i < n; ++i) {
+                    const bool quiet = ((at + done + i) / 700) % 4 == 3;
+                    l[i] = quiet ? 0.0f : noise(rng);
+                    r[i] = quiet ? 0.0f : noise(rng);
+                }
+                std::vector<float> bl = l, br = r;
+                block->processBlock(bl.data(), br.data(), n, p, follow, path, mix.data(), x.data(), y.data());
+                for (int i = 0; i < n; ++i) {
+                    one->process(l[i], r[i], p, follow, path);
+                    ASSERT_TRUE(sameBits(l[i], bl[i])) << "sample " << at + done + i;
+                    ASSERT_TRUE(sameBits(r[i], br[i])) << "sample " << at + done + i;
+                    ASSERT_TRUE(sameBits(mix[i], one->mix));
+                    ASSERT_TRUE(sameBits(x[i], one->position.x));
+                    ASSERT_TRUE(sameBits(y[i], one->position.y));
+                }
+                done += n;
+            }
+            at += s.frames;
+            EXPECT_EQ(one->drainLeft, block->drainLeft);
+            EXPECT_TRUE(sameBits(one->colour, block->colour));
+            expectSameDrive(*one, *block);
+            expectSameShimmerState(one->shimmer, block->shimmer);
+        }
+    }
+    setDriveAvx2(avx2Before);
+}
+
+} // namespace
+} // namespace lake
