@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/params.h"
 #include "engine/fx/shimmer_reverb.h"
+#include "engine/fx/space_reverb.h"
 
 namespace {
 
@@ -103,6 +104,44 @@ void BM_ShimmerProcess(benchmark::State& state) {
     setRealtime(state, kBlock);
 }
 BENCHMARK(BM_ShimmerProcess);
+
+// The SPACE reverb on noise, a block at a time.
+void BM_SpaceBlock(benchmark::State& state) {
+    auto reverb = std::make_unique<SpaceReverb>();
+    reverb->setSampleRate(kRate);
+    const std::vector<float> in = noiseBlock(kBlock, 6);
+    std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.7f), blend(kBlock, 0.2f), tapL(kBlock), tapR(kBlock);
+    for (int i = 0; i < kBlock; ++i) {
+        l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
+        r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
+    }
+    for (auto _ : state) {
+        reverb->processBlock(l.data(), r.data(), amount.data(), blend.data(), tapL.data(), tapR.data(), kBlock);
+        benchmark::DoNotOptimize(tapL.data());
+        benchmark::DoNotOptimize(tapR.data());
+    }
+    setRealtime(state, kBlock);
+}
+BENCHMARK(BM_SpaceBlock);
+
+// The shimmer reverb a block at a time.
+void BM_ShimmerBlock(benchmark::State& state) {
+    auto reverb = std::make_unique<ShimmerReverb>();
+    reverb->setSampleRate(kRate);
+    const std::vector<float> in = noiseBlock(kBlock, 3);
+    std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.8f), colour(kBlock, 0.54f);
+    for (auto _ : state) {
+        for (int i = 0; i < kBlock; ++i) {
+            l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
+            r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
+        }
+        reverb->processBlock(l.data(), r.data(), amount.data(), colour.data(), kBlock);
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    setRealtime(state, kBlock);
+}
+BENCHMARK(BM_ShimmerBlock);
 
 // The echo on noise; arg 0: Reverse.
 void BM_EchoProcess(benchmark::State& state) {

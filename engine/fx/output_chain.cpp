@@ -110,6 +110,7 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
         constexpr int kChunk = 64;
         alignas(16) float beforeL[kChunk], beforeR[kChunk], spaceAt[kChunk], levelAt[kChunk];
         alignas(16) float mixAt[kChunk], xAt[kChunk], yAt[kChunk], echoAt[kChunk];
+        alignas(16) float blendAt[kChunk], amtAt[kChunk], tapAtL[kChunk], tapAtR[kChunk];
         for (int from = 0; from < len; from += kChunk) {
             const int count = len - from < kChunk ? len - from : kChunk;
             float* const cl = left + from;
@@ -146,29 +147,34 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                 echoAt[n] = echo.level;
             }
             for (int n = 0; n < count; ++n) {
-                const float xL = cl[n], xR = cr[n];
                 blend = smootherStep(blend, blendTarget, c140, 1e-5f);
-                const float amt = bassDip * spaceAt[n];
-                float tapL, tapR;
-                reverb.process(xL, xR, amt, blend, tapL, tapR);
-                const float dry = 1.0f - 0.36f * amt - 0.09f * blend;
-                const float wet = 0.25f * amt + 0.086f * blend;
+                blendAt[n] = blend;
+                amtAt[n] = bassDip * spaceAt[n];
+            }
+            reverb.processBlock(cl, cr, amtAt, blendAt, tapAtL, tapAtR, count);
+            for (int n = 0; n < count; ++n) {
+                const float xL = cl[n], xR = cr[n];
+                const float b = blendAt[n];
+                const float amt = amtAt[n];
+                const float tapL = tapAtL[n], tapR = tapAtR[n];
+                const float dry = 1.0f - 0.36f * amt - 0.09f * b;
+                const float wet = 0.25f * amt + 0.086f * b;
 
                 // Loudness compensation for a loud echo, a hot candle and the long reverb; its
                 // inputs are smoothed and settle, so it is formed again only when one moved.
                 if (!gainKnown || echoAt[n] != gainEcho || mixAt[n] != gainMix || xAt[n] != gainX ||
-                    yAt[n] != gainY || blend != gainBlend || levelAt[n] != gainLevel) {
+                    yAt[n] != gainY || b != gainBlend || levelAt[n] != gainLevel) {
                     gainEcho = echoAt[n];
                     gainMix = mixAt[n];
                     gainX = xAt[n];
                     gainY = yAt[n];
-                    gainBlend = blend;
+                    gainBlend = b;
                     gainLevel = levelAt[n];
                     gainKnown = true;
                     float t = smoothstep01((gainEcho - 0.76f) / 0.24f) +
                               gainMix * (smoothstep01((gainX - 0.72f) / 0.28f) +
                                          smoothstep01(((1.0f - gainY) - 0.78f) / 0.22f)) +
-                              blend;
+                              b;
                     g = 2.1f * gainLevel * gainLevel;
                     if (t > 1.0f)
                         g /= 1.0f + 0.17f * (t - 1.0f);

@@ -10,6 +10,7 @@
 
 #include "engine/fx/candle_fx.h"
 #include "engine/fx/shimmer_reverb.h"
+#include "engine/fx/space_reverb.h"
 #include "engine/params.h"
 
 namespace lake {
@@ -76,6 +77,56 @@ TEST(FxBlocks, ShimmerBlocksMatchSampleBySample) {
             ASSERT_TRUE(sameBits(r[i], br[i])) << "sample " << i;
         }
         expectSameShimmerState(*one, *block);
+    }
+}
+
+// Sound and silence long enough to come to rest, at 8 kHz (the shortest lines) and 48 kHz,
+// with moving amount and blend; the rest count must agree at every block edge.
+TEST(FxBlocks, SpaceBlocksMatchSampleBySample) {
+    for (float rate : {8000.0f, 48000.0f}) {
+        SCOPED_TRACE(rate);
+        SpaceReverb one, block;
+        one.setSampleRate(rate);
+        block.setSampleRate(rate);
+        std::mt19937 rng{9};
+        std::uniform_real_distribution<float> noise{-0.8f, 0.8f};
+        // The last stretch: silence with the shortest decay, long enough to reach rest.
+        const int sounding = 30000;
+        const int total = sounding + static_cast<int>(6.0f * rate);
+        std::vector<float> l(total), r(total), amount(total), blend(total);
+        for (int i = 0; i < total; ++i) {
+            const bool quiet = (i / 3000) % 3 == 2 || i >= sounding;
+            l[i] = quiet ? (i % 2 ? 0.0f : -0.0f) : noise(rng);
+            r[i] = quiet || (i / 500) % 5 == 1 ? 0.0f : noise(rng);
+            amount[i] = i >= sounding ? 0.0f : 0.5f + 0.45f * std::sin(0.0003f * i);
+            blend[i] = (i / 4000) % 2 || i >= sounding ? 0.0f : 0.5f + 0.5f * std::cos(0.0002f * i);
+        }
+        std::vector<float> tl(total), tr(total);
+        for (int i = 0; i < total;) {
+            const int n = std::min(blockSize(rng), total - i);
+            block.processBlock(l.data() + i, r.data() + i, amount.data() + i, blend.data() + i, tl.data() + i,
+                               tr.data() + i, n);
+            for (int k = i; k < i + n; ++k) {
+                float a, b;
+                one.process(l[k], r[k], amount[k], blend[k], a, b);
+                ASSERT_TRUE(sameBits(a, tl[k])) << "sample " << k;
+                ASSERT_TRUE(sameBits(b, tr[k])) << "sample " << k;
+            }
+            ASSERT_EQ(one.silentRun, block.silentRun) << "after sample " << i + n;
+            i += n;
+        }
+        EXPECT_TRUE(block.atRest());
+        for (int k = 0; k < SpaceReverb::kLines; ++k) {
+            EXPECT_TRUE(sameBits(one.states[k], block.states[k]));
+            EXPECT_EQ(one.lines[k].position, block.lines[k].position);
+            EXPECT_EQ(one.lines[k].buffer, block.lines[k].buffer);
+        }
+        for (int k = 0; k < SpaceReverb::kAllpasses; ++k) {
+            EXPECT_EQ(one.allpasses[k].position, block.allpasses[k].position);
+            EXPECT_EQ(one.allpasses[k].buffer, block.allpasses[k].buffer);
+        }
+        EXPECT_TRUE(sameBits(one.tiltLeft, block.tiltLeft));
+        EXPECT_TRUE(sameBits(one.tiltRight, block.tiltRight));
     }
 }
 
