@@ -131,6 +131,107 @@ float shiftOctave(PitchShifter& sh, float s, float gA, float gB) {
     return out;
 }
 
+// One shifter's state held in registers over a run.
+struct ShifterRun {
+    float f0, f1, f2, f3;
+    float* buf;
+    const float* window;
+    std::int32_t n, m, write, index;
+    // Where the taps of this run start, and how many samples the run may take before the
+    // write, the window or a tap wraps (the taps move two a sample).
+    float* to;
+    const float* w;
+    const float* tap1;
+    const float* tap2;
+
+    explicit ShifterRun(PitchShifter& sh)
+        : f0(sh.filters[0]), f1(sh.filters[1]), f2(sh.filters[2]), f3(sh.filters[3]), buf(sh.buffer.data()),
+          window(sh.window.data()), n(static_cast<std::int32_t>(sh.buffer.size())),
+          m(static_cast<std::int32_t>(sh.window.size())), write(sh.write), index(sh.index) {}
+    std::int32_t start(std::int32_t run) {
+        std::int32_t i1 = write + index + 1;
+        if (i1 >= n)
+            i1 -= n;
+        std::int32_t i2 = i1 + m;
+        if (i2 >= n)
+            i2 -= n;
+        run = n - write < run ? n - write : run;
+        run = m - index < run ? m - index : run;
+        run = (n - i1 + 1) / 2 < run ? (n - i1 + 1) / 2 : run;
+        run = (n - i2 + 1) / 2 < run ? (n - i2 + 1) / 2 : run;
+        to = buf + write;
+        w = window + index;
+        tap1 = buf + i1;
+        tap2 = buf + i2;
+        return run;
+    }
+    // Sample k of the run: the operations of shiftOctave.
+    float step(std::int32_t k, float s, float gA, float gB) {
+        f0 = flush(f0 + (s - f0) * gA);
+        f1 = flush(f1 + ((s - f0) - f1) * gB);
+        const float old = f2;
+        f2 = flush(f2 + (f1 - f2) * gB);
+        to[k] = (2.0f * old + f3 + f2) * 0.25f;
+        f3 = old;
+        return tap1[2 * k] * w[k] + tap2[2 * k] * (1.0f - w[k]);
+    }
+    void finish(std::int32_t run) {
+        write += run;
+        if (write == n)
+            write = 0;
+        index += run;
+        if (index == m)
+            index = 0;
+    }
+    void store(PitchShifter& sh) const {
+        sh.filters[0] = f0;
+        sh.filters[1] = f1;
+        sh.filters[2] = f2;
+        sh.filters[3] = f3;
+        sh.write = write;
+        sh.index = index;
+    }
+};
+
+// shiftOctave of both shifters on v0 and v1 in place, with gA[i] and gB[i]: their filter
+// recursions side by side in one loop.
+void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const float* gB, int len) {
+    ShifterRun a(sh[0]), b(sh[1]);
+    for (int j = 0; j < len;) {
+        std::int32_t run = b.start(a.start(len - j));
+        for (std::int32_t k = 0; k < run; ++k, ++j) {
+            v0[j] = a.step(k, v0[j], gA[j], gB[j]);
+            v1[j] = b.step(k, v1[j], gA[j], gB[j]);
+        }
+        a.finish(run);
+        b.finish(run);
+    }
+    a.store(sh[0]);
+    b.store(sh[1]);
+}
+
+// diffuse on v[0..len) in place, in runs in which the line does not wrap.
+void diffuseRun(Allpass& a, float* v, int len) {
+    float* const buf = a.buffer.data();
+    const int size = static_cast<int>(a.buffer.size());
+    int i = a.position;
+    for (int n = 0; n < len;) {
+        const int run = size - i < len - n ? size - i : len - n;
+        float* const at = buf + i;
+        for (int j = 0; j < run; ++j) {
+            const float in = v[n + j];
+            const float y = at[j] - kAllpassGain * in;
+            at[j] = flush(in + kAllpassGain * y);
+            v[n + j] = y;
+        }
+        n += run;
+        i += run;
+        if (i == size)
+            i = 0;
+    }
+    a.position = i;
+}
+
 float diffuse(Allpass& a, float in) {
     float* buf = a.buffer.data();
     float y = buf[a.position] - kAllpassGain * in;
@@ -187,23 +288,43 @@ inline void prepare(ShimmerReverb& r, float L, float R, float x, float colour) {
 
 // One step of the feedback network: the damped reads go to e, the diffused pair and the
 // Hadamard mix of the reads are written back.
-inline void network(ShimmerReverb& r, float dL, float dR, float gd, float s, float* e) {
-    FeedbackLine* lines = r.lines;
+// The lines of the network at their positions, which move on one a sample.
+struct LinesAtPositions {
+    FeedbackLine* lines;
+    float read(int k) const { return lines[k].buffer[static_cast<std::size_t>(lines[k].position)]; }
+    void write(int k, float v) const {
+        FeedbackLine& l = lines[k];
+        l.buffer[static_cast<std::size_t>(l.position)] = v;
+        l.position = l.position + 1 == static_cast<std::int32_t>(l.buffer.size()) ? 0 : l.position + 1;
+    }
+};
+
+// The lines during a run in which none of them wraps: sample j of the run is at j past each
+// line's start.
+struct LinesInRun {
+    float* const* at;
+    int j;
+    float read(int k) const { return at[k][j]; }
+    void write(int k, float v) const { at[k][j] = v; }
+};
+
+template <class Lines>
+inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, float gd, float s, float* e) {
     float* damped = r.damped;
 #if LAKE_SHIMMER_SSE
     // The eight lines four at a time, each lane with the scalar operations: the reads, the
     // damping, the Hadamard mix (the butterflies of the scalar transform, lane by lane)
     // and the flushed write-back values.
     const __m128 gdv = _mm_set1_ps(gd);
-    const __m128 d0 = flush4(_mm_add_ps(_mm_load_ps(damped), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines[0].buffer[static_cast<std::size_t>(lines[0].position)], lines[1].buffer[static_cast<std::size_t>(lines[1].position)], lines[2].buffer[static_cast<std::size_t>(lines[2].position)], lines[3].buffer[static_cast<std::size_t>(lines[3].position)]), _mm_load_ps(damped)), gdv)));
-    const __m128 d1 = flush4(_mm_add_ps(_mm_load_ps(damped + 4), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines[4].buffer[static_cast<std::size_t>(lines[4].position)], lines[5].buffer[static_cast<std::size_t>(lines[5].position)], lines[6].buffer[static_cast<std::size_t>(lines[6].position)], lines[7].buffer[static_cast<std::size_t>(lines[7].position)]), _mm_load_ps(damped + 4)), gdv)));
+    const __m128 d0 = flush4(_mm_add_ps(_mm_load_ps(damped), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines.read(0), lines.read(1), lines.read(2), lines.read(3)), _mm_load_ps(damped)), gdv)));
+    const __m128 d1 = flush4(_mm_add_ps(_mm_load_ps(damped + 4), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines.read(4), lines.read(5), lines.read(6), lines.read(7)), _mm_load_ps(damped + 4)), gdv)));
     _mm_store_ps(damped, d0);
     _mm_store_ps(damped + 4, d1);
     _mm_store_ps(e, d0);
     _mm_store_ps(e + 4, d1);
 #else
     for (int k = 0; k < 8; ++k) {
-        damped[k] = flush(damped[k] + (lines[k].buffer[static_cast<std::size_t>(lines[k].position)] - damped[k]) * gd);
+        damped[k] = flush(damped[k] + (lines.read(k) - damped[k]) * gd);
         e[k] = damped[k];
     }
 #endif
@@ -228,11 +349,8 @@ inline void network(ShimmerReverb& r, float dL, float dR, float gd, float s, flo
     }
     const float plus[8] = {0.4f * dL, 0.4f * dR, -0.4f * dR, 0.4f * dL,
                            0.4f * dR, 0.4f * dL, -0.4f * dL, -0.4f * dR};
-    for (int k = 0; k < 8; ++k) {
-        FeedbackLine& l = lines[k];
-        l.buffer[static_cast<std::size_t>(l.position)] = flush(s * h[k] + plus[k]);
-        l.position = l.position + 1 == static_cast<std::int32_t>(l.buffer.size()) ? 0 : l.position + 1;
-    }
+    for (int k = 0; k < 8; ++k)
+        lines.write(k, flush(s * h[k] + plus[k]));
 }
 
 // The tail ducks while the input is loud: at most by 32 %; soft-clipped, it joins the dry
@@ -263,7 +381,7 @@ void ShimmerReverb::process(float& left, float& right, float x, float colour) {
     float dR = diffuse(allpasses[5], diffuse(allpasses[3], diffuse(allpasses[1], up1)));
 
     alignas(16) float e[8];
-    network(*this, dL, dR, gd, loopGain, e);
+    network(*this, LinesAtPositions{lines}, dL, dR, gd, loopGain, e);
 
     if (x > 0.0f) {
         left = wetOut(L, follower, wetDrive, dryGain, e[6] + e[0] - e[2] + e[5]);
@@ -279,7 +397,7 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
     // processor overlaps the samples of a stage.
     constexpr int kChunk = 64;
     std::int32_t at[kChunk];
-    alignas(16) float in0[kChunk], in1[kChunk], gAs[kChunk], gBs[kChunk], gds[kChunk], loops[kChunk];
+    alignas(16) float gAs[kChunk], gBs[kChunk], gds[kChunk], loops[kChunk];
     alignas(16) float fol[kChunk], wet[kChunk], dry[kChunk], xs[kChunk], sumL[kChunk], sumR[kChunk];
     alignas(16) float a0[kChunk], a1[kChunk];
     for (int from = 0; from < count; from += kChunk) {
@@ -291,8 +409,8 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
                 continue;
             prepare(*this, L, R, x, colour[n]);
             at[m] = n;
-            in0[m] = (0.88f * L + 0.12f * R) * inputGain;
-            in1[m] = (0.88f * R + 0.12f * L) * inputGain;
+            a0[m] = (0.88f * L + 0.12f * R) * inputGain;
+            a1[m] = (0.88f * R + 0.12f * L) * inputGain;
             gAs[m] = gA;
             gBs[m] = gB;
             gds[m] = gd;
@@ -303,23 +421,31 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
             xs[m] = x;
             ++m;
         }
-        for (int j = 0; j < m; ++j)
-            a0[j] = shiftOctave(shifters[0], in0[j], gAs[j], gBs[j]);
-        for (int j = 0; j < m; ++j)
-            a1[j] = shiftOctave(shifters[1], in1[j], gAs[j], gBs[j]);
+        shiftBoth(shifters, a0, a1, gAs, gBs, m);
         for (int stage = 0; stage < 6; stage += 2) {
-            Allpass& l = allpasses[stage];
-            Allpass& r = allpasses[stage + 1];
-            for (int j = 0; j < m; ++j)
-                a0[j] = diffuse(l, a0[j]);
-            for (int j = 0; j < m; ++j)
-                a1[j] = diffuse(r, a1[j]);
+            diffuseRun(allpasses[stage], a0, m);
+            diffuseRun(allpasses[stage + 1], a1, m);
         }
-        for (int j = 0; j < m; ++j) {
-            alignas(16) float e[8];
-            network(*this, a0[j], a1[j], gds[j], loops[j], e);
-            sumL[j] = e[6] + e[0] - e[2] + e[5];
-            sumR[j] = e[7] + e[1] + e[3] - e[4];
+        // The network in runs in which no line wraps: no position to move per sample.
+        for (int j = 0; j < m;) {
+            int run = m - j;
+            float* starts[8];
+            for (int k = 0; k < 8; ++k) {
+                const int room = static_cast<int>(lines[k].buffer.size()) - lines[k].position;
+                run = room < run ? room : run;
+                starts[k] = lines[k].buffer.data() + lines[k].position;
+            }
+            for (int i = 0; i < run; ++i, ++j) {
+                alignas(16) float e[8];
+                network(*this, LinesInRun{starts, i}, a0[j], a1[j], gds[j], loops[j], e);
+                sumL[j] = e[6] + e[0] - e[2] + e[5];
+                sumR[j] = e[7] + e[1] + e[3] - e[4];
+            }
+            for (FeedbackLine& l : lines) {
+                l.position += run;
+                if (l.position == static_cast<std::int32_t>(l.buffer.size()))
+                    l.position = 0;
+            }
         }
         int j = 0;
 #if LAKE_SHIMMER_SSE
