@@ -93,6 +93,9 @@ public:
     void skipSilence(int n, const Params& p, bool followPath, PointXY path);
     // The drive alone on a sample pair; amount 0..1, colour 0..1. [audio thread]
     void drive(float& left, float& right, float amount, float colour);
+    // The same as drive on each of count pairs in turn with amount[i] and colour[i].
+    // [audio thread]
+    void driveRun(float* left, float* right, const float* amount, const float* colour, int count);
     // Once per water tick: moves the glow toward the meter's level, clears the meter and
     // returns the glow for the display (0 while the candle is off, unlit or without mix).
     // [audio thread]
@@ -114,6 +117,10 @@ public:
     std::int32_t drainLength = 0; // int(12 x rate)
     float meter = 0.0f;           // largest change made to a sample since the last water tick
     float glow = 0.0f;
+
+private:
+    // driveRun on up to 32 pairs that all have drive and input.
+    void driveSegment(float* left, float* right, const float* amount, const float* colour, int count);
 };
 
 } // namespace lake

@@ -144,6 +144,47 @@ void expectSameDrive(const CandleFx& a, const CandleFx& b) {
     }
 }
 
+// The drive on runs against drive on each pair: amounts through 0 and past 1, the hard
+// knee, silent stretches (taken one pair at a time) and a single quiet channel.
+TEST(FxBlocks, DriveRunsMatchDriveOnEachPair) {
+    const bool avx2Before = driveAvx2Available();
+    for (bool avx2 : {false, true}) {
+        if (avx2 && !driveAvx2Available())
+            continue;
+        ASSERT_TRUE(setDriveAvx2(avx2));
+        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+        auto one = std::make_unique<CandleFx>();
+        auto run = std::make_unique<CandleFx>();
+        one->setSampleRate(48000.0f);
+        run->setSampleRate(48000.0f);
+        std::mt19937 rng{21};
+        std::uniform_real_distribution<float> noise{-1.2f, 1.2f};
+        const int total = 60000;
+        std::vector<float> l(total), r(total), amount(total), colour(total);
+        for (int i = 0; i < total; ++i) {
+            const int part = i / 1500;
+            const bool quiet = part % 5 == 4 || (i > 40000 && i < 52000);
+            l[i] = quiet ? 0.0f : noise(rng) * (part % 3 == 0 ? 0.01f : 1.0f);
+            r[i] = quiet || part % 7 == 2 ? 0.0f : noise(rng);
+            amount[i] = part % 9 == 5 ? 0.0f : 1.1f * std::fabs(std::sin(0.0002f * i));
+            colour[i] = part % 4 == 1 ? -0.2f : 0.5f + 0.6f * std::sin(0.0005f * i);
+        }
+        std::vector<float> rl = l, rr = r;
+        for (int i = 0; i < total;) {
+            const int n = std::min(blockSize(rng), total - i);
+            run->driveRun(rl.data() + i, rr.data() + i, amount.data() + i, colour.data() + i, n);
+            i += n;
+        }
+        for (int i = 0; i < total; ++i) {
+            one->drive(l[i], r[i], amount[i], colour[i]);
+            ASSERT_TRUE(sameBits(l[i], rl[i])) << "sample " << i;
+            ASSERT_TRUE(sameBits(r[i], rr[i])) << "sample " << i;
+        }
+        expectSameDrive(*one, *run);
+    }
+    setDriveAvx2(avx2Before);
+}
+
 // The candle through lit, unlit (fade out, drain to its end), waking, drive 0 and above
 // the hard knee, FX Y 1, a path, and stretches of silence, with both drive kernels.
 TEST(FxBlocks, CandleBlocksMatchSampleBySample) {
