@@ -89,6 +89,47 @@ void BM_DriveOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DriveOnly);
 
+// The drive a block at a time.
+void BM_DriveRun(benchmark::State& state) {
+    auto fx = std::make_unique<CandleFx>();
+    fx->setSampleRate(kRate);
+    const std::vector<float> in = noiseBlock(kBlock, 2);
+    std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.9f), colour(kBlock, 0.54f);
+    for (auto _ : state) {
+        for (int i = 0; i < kBlock; ++i) {
+            l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
+            r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
+        }
+        fx->driveRun(l.data(), r.data(), amount.data(), colour.data(), kBlock);
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    setRealtime(state, kBlock);
+}
+BENCHMARK(BM_DriveRun);
+
+// The candle a block at a time; arg 0: drive in percent.
+void BM_CandleBlock(benchmark::State& state) {
+    auto fx = std::make_unique<CandleFx>();
+    fx->setSampleRate(kRate);
+    fx->shimmer.setSampleRate(kRate);
+    Params p = candleParams(static_cast<float>(state.range(0)) / 100.0f, 0.3f);
+    fx->reset(p);
+    const std::vector<float> in = noiseBlock(kBlock, 1);
+    std::vector<float> l(kBlock), r(kBlock), mix(kBlock), x(kBlock), y(kBlock);
+    for (auto _ : state) {
+        for (int i = 0; i < kBlock; ++i) {
+            l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
+            r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
+        }
+        fx->processBlock(l.data(), r.data(), kBlock, p, false, PointXY{0.0f, 0.0f}, mix.data(), x.data(), y.data());
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    setRealtime(state, kBlock);
+}
+BENCHMARK(BM_CandleBlock)->Arg(48)->Arg(100);
+
 void BM_ShimmerProcess(benchmark::State& state) {
     auto reverb = std::make_unique<ShimmerReverb>();
     reverb->setSampleRate(kRate);
