@@ -313,8 +313,7 @@ inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, fl
     float* damped = r.damped;
 #if LAKE_SHIMMER_SSE
     // The eight lines four at a time, each lane with the scalar operations: the reads, the
-    // damping, the Hadamard mix (the butterflies of the scalar transform, lane by lane)
-    // and the flushed write-back values.
+    // damping, the Hadamard mix and the flushed write-back values.
     const __m128 gdv = _mm_set1_ps(gd);
     const __m128 d0 = flush4(_mm_add_ps(_mm_load_ps(damped), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines.read(0), lines.read(1), lines.read(2), lines.read(3)), _mm_load_ps(damped)), gdv)));
     const __m128 d1 = flush4(_mm_add_ps(_mm_load_ps(damped + 4), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines.read(4), lines.read(5), lines.read(6), lines.read(7)), _mm_load_ps(damped + 4)), gdv)));
@@ -322,12 +321,32 @@ inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, fl
     _mm_store_ps(damped + 4, d1);
     _mm_store_ps(e, d0);
     _mm_store_ps(e + 4, d1);
+
+    // The butterflies of the transform below, four at a time: every output is the same
+    // one sum or difference of the same two values.
+    const __m128 ev = _mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0)); // e0 e2 e4 e6
+    const __m128 od = _mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1)); // e1 e3 e5 e7
+    const __m128 s1 = _mm_add_ps(ev, od);                              // h0 h2 h4 h6
+    const __m128 t1 = _mm_sub_ps(ev, od);                              // h1 h3 h5 h7
+    const __m128 u2 = _mm_shuffle_ps(s1, t1, _MM_SHUFFLE(2, 0, 2, 0)); // h0 h4 h1 h5
+    const __m128 v2 = _mm_shuffle_ps(s1, t1, _MM_SHUFFLE(3, 1, 3, 1)); // h2 h6 h3 h7
+    const __m128 p2 = _mm_add_ps(u2, v2);                              // h0 h4 h1 h5 after
+    const __m128 q2 = _mm_sub_ps(u2, v2);                              // h2 h6 h3 h7 after
+    const __m128 a3 = _mm_shuffle_ps(p2, q2, _MM_SHUFFLE(2, 0, 2, 0)); // h0 h1 h2 h3
+    const __m128 b3 = _mm_shuffle_ps(p2, q2, _MM_SHUFFLE(3, 1, 3, 1)); // h4 h5 h6 h7
+    const __m128 sv = _mm_set1_ps(s);
+    const __m128 plusLo = _mm_mul_ps(_mm_setr_ps(0.4f, 0.4f, -0.4f, 0.4f), _mm_setr_ps(dL, dR, dR, dL));
+    const __m128 plusHi = _mm_mul_ps(_mm_setr_ps(0.4f, 0.4f, -0.4f, -0.4f), _mm_setr_ps(dR, dL, dL, dR));
+    alignas(16) float w[8];
+    _mm_store_ps(w, flush4(_mm_add_ps(_mm_mul_ps(sv, _mm_add_ps(a3, b3)), plusLo)));
+    _mm_store_ps(w + 4, flush4(_mm_add_ps(_mm_mul_ps(sv, _mm_sub_ps(a3, b3)), plusHi)));
+    for (int k = 0; k < 8; ++k)
+        lines.write(k, w[k]);
 #else
     for (int k = 0; k < 8; ++k) {
         damped[k] = flush(damped[k] + (lines.read(k) - damped[k]) * gd);
         e[k] = damped[k];
     }
-#endif
 
     // The 8-point Hadamard mix (Sylvester order) as a fast Walsh-Hadamard transform.
     float h[8];
@@ -351,6 +370,7 @@ inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, fl
                            0.4f * dR, 0.4f * dL, -0.4f * dL, -0.4f * dR};
     for (int k = 0; k < 8; ++k)
         lines.write(k, flush(s * h[k] + plus[k]));
+#endif
 }
 
 // The tail ducks while the input is loud: at most by 32 %; soft-clipped, it joins the dry
