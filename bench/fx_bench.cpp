@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/params.h"
 #include "engine/fx/shimmer_reverb.h"
+#include "engine/fx/space_reverb.h"
 
 namespace {
 
@@ -88,6 +89,47 @@ void BM_DriveOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DriveOnly);
 
+// The drive a block at a time.
+void BM_DriveRun(benchmark::State& state) {
+    auto fx = std::make_unique<CandleFx>();
+    fx->setSampleRate(kRate);
+    const std::vector<float> in = noiseBlock(kBlock, 2);
+    std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.9f), colour(kBlock, 0.54f);
+    for (auto _ : state) {
+        for (int i = 0; i < kBlock; ++i) {
+            l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
+            r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
+        }
+        fx->driveRun(l.data(), r.data(), amount.data(), colour.data(), kBlock);
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    setRealtime(state, kBlock);
+}
+BENCHMARK(BM_DriveRun);
+
+// The candle a block at a time; arg 0: drive in percent.
+void BM_CandleBlock(benchmark::State& state) {
+    auto fx = std::make_unique<CandleFx>();
+    fx->setSampleRate(kRate);
+    fx->shimmer.setSampleRate(kRate);
+    Params p = candleParams(static_cast<float>(state.range(0)) / 100.0f, 0.3f);
+    fx->reset(p);
+    const std::vector<float> in = noiseBlock(kBlock, 1);
+    std::vector<float> l(kBlock), r(kBlock), mix(kBlock), x(kBlock), y(kBlock);
+    for (auto _ : state) {
+        for (int i = 0; i < kBlock; ++i) {
+            l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
+            r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
+        }
+        fx->processBlock(l.data(), r.data(), kBlock, p, false, PointXY{0.0f, 0.0f}, mix.data(), x.data(), y.data());
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    setRealtime(state, kBlock);
+}
+BENCHMARK(BM_CandleBlock)->Arg(48)->Arg(100);
+
 void BM_ShimmerProcess(benchmark::State& state) {
     auto reverb = std::make_unique<ShimmerReverb>();
     reverb->setSampleRate(kRate);
@@ -103,6 +145,44 @@ void BM_ShimmerProcess(benchmark::State& state) {
     setRealtime(state, kBlock);
 }
 BENCHMARK(BM_ShimmerProcess);
+
+// The SPACE reverb on noise, a block at a time.
+void BM_SpaceBlock(benchmark::State& state) {
+    auto reverb = std::make_unique<SpaceReverb>();
+    reverb->setSampleRate(kRate);
+    const std::vector<float> in = noiseBlock(kBlock, 6);
+    std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.7f), blend(kBlock, 0.2f), tapL(kBlock), tapR(kBlock);
+    for (int i = 0; i < kBlock; ++i) {
+        l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
+        r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
+    }
+    for (auto _ : state) {
+        reverb->processBlock(l.data(), r.data(), amount.data(), blend.data(), tapL.data(), tapR.data(), kBlock);
+        benchmark::DoNotOptimize(tapL.data());
+        benchmark::DoNotOptimize(tapR.data());
+    }
+    setRealtime(state, kBlock);
+}
+BENCHMARK(BM_SpaceBlock);
+
+// The shimmer reverb a block at a time.
+void BM_ShimmerBlock(benchmark::State& state) {
+    auto reverb = std::make_unique<ShimmerReverb>();
+    reverb->setSampleRate(kRate);
+    const std::vector<float> in = noiseBlock(kBlock, 3);
+    std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.8f), colour(kBlock, 0.54f);
+    for (auto _ : state) {
+        for (int i = 0; i < kBlock; ++i) {
+            l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
+            r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
+        }
+        reverb->processBlock(l.data(), r.data(), amount.data(), colour.data(), kBlock);
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    setRealtime(state, kBlock);
+}
+BENCHMARK(BM_ShimmerBlock);
 
 // The echo on noise; arg 0: Reverse.
 void BM_EchoProcess(benchmark::State& state) {

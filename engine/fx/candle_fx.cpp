@@ -94,7 +94,8 @@ inline void driveBands(DriveStage& st, float x, const DriveCoefficients& c, floa
 // History shifts by four; back at the sample rate through a 15-tap low-pass over the
 // oldest 15 values (unity gain at DC). The newest waits for the next sample. Then the
 // dry bands are mixed back in.
-inline float driveFinish(DriveStage& st, float x, F4 z, const DriveCoefficients& c, const DriveShape& k) {
+inline float driveFinish(DriveStage& st, float x, F4 z, const DriveCoefficients& c, const DriveShape& k, float low,
+                         float high1) {
     float* history = st.history;
     const F4 h0 = load4(history + 4);
     const F4 h1 = load4(history + 8);
@@ -113,26 +114,23 @@ inline float driveFinish(DriveStage& st, float x, F4 z, const DriveCoefficients&
     st.mid2350 = flush(st.mid2350 + (x - st.mid2350) * c.c2350);
     st.mid665 = flush(st.mid665 + (x - st.mid665) * c.c665);
 
-    const float lm = st.mid665 - st.low;
+    const float lm = st.mid665 - low;
     const float mb = st.mid2350 - st.mid665;
-    const float hb = x - st.high1;
-    float out = x + k.v * st.shaped + k.lowMix * st.low + k.lowMidMix * lm + k.highMix * hb + k.midMix * mb;
+    const float hb = x - high1;
+    float out = x + k.v * st.shaped + k.lowMix * low + k.lowMidMix * lm + k.highMix * hb + k.midMix * mb;
     if (k.hard > 0.0f)
-        out += k.hardTilt * (0.76f * (x - st.mid2350) + (st.mid2350 - st.low));
+        out += k.hardTilt * (0.76f * (x - st.mid2350) + (st.mid2350 - low));
     return out;
 }
 
-} // namespace
-
-float DriveStage::process(float x, const DriveCoefficients& c, const DriveShape& k) {
-    float b0, b1;
-    driveBands(*this, x, c, b0, b1);
-    // Four sub-samples, interpolated from the previous band values: the shaper runs at
-    // four times the rate so that its harmonics fold back far less.
+// The shaper on one channel's four sub-samples, interpolated from the previous band values
+// base0, base1 to b0, b1: the shaper runs at four times the rate so that its harmonics fold
+// back far less.
+inline F4 shapeChannel(float base0, float base1, float b0, float b1, const DriveShape& k) {
     const F4 alpha = set4(0.25f, 0.5f, 0.75f, 1.0f);
     const F4 one = splat(1.0f);
-    const F4 u0 = splat(base[0]) + alpha * splat(b0 - base[0]);
-    const F4 u1 = splat(base[1]) + alpha * splat(b1 - base[1]);
+    const F4 u0 = splat(base0) + alpha * splat(b0 - base0);
+    const F4 u1 = splat(base1) + alpha * splat(b1 - base1);
     const F4 u = u0 + u1;
     // With S(z, k) = 1 / sqrt(1 + (k z)^2), z S saturates softly toward +-1/k.
     // A = z S - z + K k z^2 S^2, formed as p - z + K p^2 with p = z S.
@@ -152,9 +150,18 @@ float DriveStage::process(float x, const DriveCoefficients& c, const DriveShape&
         const F4 tt = t / sqrt4(t * t + one);
         z = z + splat(k.hardGain) * tt * (one + splat(k.k6) * tt);
     }
+    return z;
+}
+
+} // namespace
+
+float DriveStage::process(float x, const DriveCoefficients& c, const DriveShape& k) {
+    float b0, b1;
+    driveBands(*this, x, c, b0, b1);
+    const F4 z = shapeChannel(base[0], base[1], b0, b1, k);
     base[0] = b0;
     base[1] = b1;
-    return driveFinish(*this, x, z, c, k);
+    return driveFinish(*this, x, z, c, k, low, high1);
 }
 
 #if LAKE_DRIVE_AVX2
@@ -168,17 +175,12 @@ namespace {
 // Both channels' shapers in one pass: the left's four sub-samples in the low half of
 // each 8-lane value, the right's in the high half, every lane with the operations of
 // DriveStage::process (no fused multiply-add), so the results are the same to the bit.
-[[gnu::target("avx2")]] void driveBothAvx2(DriveStage* st, float xL, float xR, const DriveCoefficients& c,
-                                           const DriveShape& k, float& yL, float& yR) {
-    float b0L, b1L, b0R, b1R;
-    driveBands(st[0], xL, c, b0L, b1L);
-    driveBands(st[1], xR, c, b0R, b1R);
+// base: the previous band values of left and right, b: the new ones (low, high each).
+[[gnu::target("avx2")]] inline __m256 shapeBothAvx2(const float* base, const float* b, const DriveShape& k) {
     const __m256 alpha = _mm256_setr_ps(0.25f, 0.5f, 0.75f, 1.0f, 0.25f, 0.5f, 0.75f, 1.0f);
     const __m256 one = all(1.0f);
-    const __m256 u0 = _mm256_add_ps(two(st[0].base[0], st[1].base[0]),
-                                    _mm256_mul_ps(alpha, two(b0L - st[0].base[0], b0R - st[1].base[0])));
-    const __m256 u1 = _mm256_add_ps(two(st[0].base[1], st[1].base[1]),
-                                    _mm256_mul_ps(alpha, two(b1L - st[0].base[1], b1R - st[1].base[1])));
+    const __m256 u0 = _mm256_add_ps(two(base[0], base[2]), _mm256_mul_ps(alpha, two(b[0] - base[0], b[2] - base[2])));
+    const __m256 u1 = _mm256_add_ps(two(base[1], base[3]), _mm256_mul_ps(alpha, two(b[1] - base[1], b[3] - base[3])));
     const __m256 u = _mm256_add_ps(u0, u1);
     const __m256 ru0 = _mm256_mul_ps(all(k.r), u0);
     const __m256 su1 = _mm256_mul_ps(all(k.s), u1);
@@ -197,12 +199,29 @@ namespace {
         z = _mm256_add_ps(z, _mm256_mul_ps(_mm256_mul_ps(all(k.hardGain), tt),
                                            _mm256_add_ps(one, _mm256_mul_ps(all(k.k6), tt))));
     }
-    st[0].base[0] = b0L;
-    st[0].base[1] = b1L;
-    st[1].base[0] = b0R;
-    st[1].base[1] = b1R;
-    yL = driveFinish(st[0], xL, F4{_mm256_castps256_ps128(z)}, c, k);
-    yR = driveFinish(st[1], xR, F4{_mm256_extractf128_ps(z, 1)}, c, k);
+    return z;
+}
+
+[[gnu::target("avx2")]] void driveBothAvx2(DriveStage* st, float xL, float xR, const DriveCoefficients& c,
+                                           const DriveShape& k, float& yL, float& yR) {
+    float b[4];
+    driveBands(st[0], xL, c, b[0], b[1]);
+    driveBands(st[1], xR, c, b[2], b[3]);
+    const float base[4] = {st[0].base[0], st[0].base[1], st[1].base[0], st[1].base[1]};
+    const __m256 z = shapeBothAvx2(base, b, k);
+    st[0].base[0] = b[0];
+    st[0].base[1] = b[1];
+    st[1].base[0] = b[2];
+    st[1].base[1] = b[3];
+    yL = driveFinish(st[0], xL, F4{_mm256_castps256_ps128(z)}, c, k, st[0].low, st[0].high1);
+    yR = driveFinish(st[1], xR, F4{_mm256_extractf128_ps(z, 1)}, c, k, st[1].low, st[1].high1);
+}
+
+// The shapers of a run of samples: bands holds four values a sample (left low, left high,
+// right low, right high) from the values before the run on; z gets eight a sample.
+[[gnu::target("avx2")]] void shapeRunAvx2(const float* bands, const DriveShape* k, float* z, int len) {
+    for (int j = 0; j < len; ++j)
+        _mm256_storeu_ps(z + 8 * j, shapeBothAvx2(bands + 4 * j, bands + 4 * j + 4, k[j]));
 }
 
 bool cpuHasAvx2() {
@@ -340,6 +359,89 @@ void CandleFx::process(float& left, float& right, const Params& p, bool followPa
     right += (wetR - right) * mix;
 }
 
+void CandleFx::processBlock(float* left, float* right, int count, const Params& p, bool followPath, PointXY path,
+                            float* mixAt, float* xAt, float* yAt) {
+    const bool lit = decodeToggle(p[ParamId::FxOn]) && !decodeToggle(p[ParamId::FxBypass]);
+    const float target = lit ? p[ParamId::FxMix] : 0.0f;
+    const PointXY to = followPath ? path : PointXY{p[ParamId::FxDrive], p[ParamId::FxY]};
+    const float toColour = p[ParamId::FxColor];
+    const float k = smoothing;
+    // The drive and the followers sample by sample as in process; the shimmer reverb's
+    // calls are gathered and run as one block after (it reads nothing the drive writes),
+    // then the mix.
+    constexpr int kChunk = 64;
+    // What a call does to the drive, in call order: nothing (a drain), drive, or the drive
+    // zeroed first (waking) or after (the end of the drain).
+    enum : std::uint8_t { kNoDrive, kDrive, kZeroThenDrive, kZeroAfter };
+    std::int32_t at[kChunk]; // the sample a call belongs to, -1 for a drain
+    std::uint8_t ops[kChunk];
+    alignas(16) float wetL[kChunk], wetR[kChunk], amounts[kChunk], colours[kChunk], mixes[kChunk], drives[kChunk];
+    for (int from = 0; from < count; from += kChunk) {
+        const int len = count - from < kChunk ? count - from : kChunk;
+        int m = 0;
+        for (int n = from; n < from + len; ++n) {
+            if (mix == 0.0f && target == 0.0f) {
+                if (drainLeft >= 1) {
+                    at[m] = -1;
+                    wetL[m] = wetR[m] = 0.0f;
+                    amounts[m] = 0.0f;
+                    colours[m] = colour;
+                    ops[m] = --drainLeft == 0 ? kZeroAfter : kNoDrive;
+                    ++m;
+                }
+            } else {
+                ops[m] = kDrive;
+                if (mix == 0.0f) { // waking
+                    position = to;
+                    colour = toColour;
+                    ops[m] = kZeroThenDrive;
+                }
+                follow(position.x, to.x, k);
+                follow(position.y, to.y, k);
+                follow(colour, toColour, k);
+                follow(mix, target, k);
+                at[m] = n;
+                wetL[m] = left[n];
+                wetR[m] = right[n];
+                drives[m] = position.x;
+                amounts[m] = 1.0f - position.y;
+                colours[m] = colour;
+                mixes[m] = mix;
+                ++m;
+                if (position.y < 1.0f)
+                    drainLeft = drainLength;
+            }
+            mixAt[n] = mix;
+            xAt[n] = position.x;
+            yAt[n] = position.y;
+        }
+        // The drive over the calls in order, in runs between the zeroings.
+        for (int j = 0; j < m;) {
+            if (ops[j] == kNoDrive || ops[j] == kZeroAfter) {
+                if (ops[j] == kZeroAfter)
+                    zeroDrive();
+                ++j;
+                continue;
+            }
+            if (ops[j] == kZeroThenDrive)
+                zeroDrive();
+            int end = j + 1;
+            while (end < m && ops[end] == kDrive)
+                ++end;
+            driveRun(wetL + j, wetR + j, drives + j, colours + j, end - j);
+            j = end;
+        }
+        shimmer.processBlock(wetL, wetR, amounts, colours, m);
+        for (int j = 0; j < m; ++j) {
+            const int n = at[j];
+            if (n < 0)
+                continue;
+            left[n] += (wetL[j] - left[n]) * mixes[j];
+            right[n] += (wetR[j] - right[n]) * mixes[j];
+        }
+    }
+}
+
 bool CandleFx::atRest() const {
     // The shimmer reverb does nothing without input once its hold has run out.
     if (!(shimmer.holdLength == 0 || shimmer.hold < 1))
@@ -442,6 +544,122 @@ void CandleFx::drive(float& left, float& right, float amount, float colourValue)
     const float scale = (k.v * (gain - 1.0f) + 1.0f) * w;
     left = yL * scale;
     right = yR * scale;
+}
+
+namespace {
+
+// The amount as drive clamps it.
+inline float driveAmount(float amount) { return amount > 0.0f ? (amount < 1.0f ? amount : 1.0f) : 0.0f; }
+
+// The input power of a pair as drive forms it.
+inline double pairPower(float left, float right) {
+    return 0.5 * (static_cast<double>(left) * left + static_cast<double>(right) * right);
+}
+
+} // namespace
+
+void CandleFx::driveRun(float* left, float* right, const float* amount, const float* colourValue, int count) {
+    // Samples with drive and input take every step of drive; they are staged over segments.
+    // The others (no drive, or silence that may end at rest) go through drive one by one.
+    constexpr int kSegment = 32;
+    for (int i = 0; i < count;) {
+        if (!(driveAmount(amount[i]) > 0.0f) || pairPower(left[i], right[i]) == 0.0) {
+            drive(left[i], right[i], amount[i], colourValue[i]);
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < count && end - i < kSegment && driveAmount(amount[end]) > 0.0f &&
+               pairPower(left[end], right[end]) != 0.0)
+            ++end;
+        driveSegment(left + i, right + i, amount + i, colourValue + i, end - i);
+        i = end;
+    }
+}
+
+void CandleFx::driveSegment(float* left, float* right, const float* amount, const float* colourValue, int count) {
+    // The steps of drive one after another over the segment, each over every sample: a
+    // step keeps its own state and feeds only the later ones, so every value meets the same
+    // operations in the same order, and the processor overlaps the samples of a step.
+    constexpr int kSegment = 32;
+    DriveShape k[kSegment];
+    alignas(32) float z[8 * kSegment];
+    alignas(16) float bands[4 * (kSegment + 1)];
+    float d[kSegment], follows[kSegment], powers[kSegment], lows[2][kSegment], highs[2][kSegment];
+    float ys[2][kSegment];
+
+    // The input follower, then the shapes.
+    for (int j = 0; j < count; ++j) {
+        const double e = pairPower(left[j], right[j]);
+        const float follow = e > inputPower ? coef.c9 : coef.c1_25;
+        inputPower = static_cast<float>(inputPower + (e - inputPower) * follow);
+        if (inputPower < kPowerFlush)
+            inputPower = 0.0f;
+        follows[j] = follow;
+        powers[j] = inputPower;
+    }
+    for (int j = 0; j < count; ++j) {
+        const float c = colourValue[j];
+        const float cPrime = c < 0.0f ? -1.0f : 2.0f * (c < 1.0f ? c : 1.0f) - 1.0f;
+        d[j] = driveAmount(amount[j]);
+        k[j] = driveShape(d[j], cPrime, std::sqrt(powers[j]));
+    }
+    // The band poles of both channels.
+    for (int ch = 0; ch < 2; ++ch) {
+        DriveStage& st = stages[ch];
+        const float* x = ch == 0 ? left : right;
+        bands[2 * ch] = st.base[0];
+        bands[2 * ch + 1] = st.base[1];
+        for (int j = 0; j < count; ++j) {
+            driveBands(st, x[j], coef, bands[4 * (j + 1) + 2 * ch], bands[4 * (j + 1) + 2 * ch + 1]);
+            lows[ch][j] = st.low;
+            highs[ch][j] = st.high1;
+        }
+        st.base[0] = bands[4 * count + 2 * ch];
+        st.base[1] = bands[4 * count + 2 * ch + 1];
+    }
+    // The shapers.
+#if LAKE_DRIVE_AVX2
+    if (gDriveAvx2) {
+        shapeRunAvx2(bands, k, z, count);
+    } else
+#endif
+    {
+        for (int j = 0; j < count; ++j)
+            for (int ch = 0; ch < 2; ++ch) {
+                const float* base = bands + 4 * j + 2 * ch;
+                store4(z + 8 * j + 4 * ch, shapeChannel(base[0], base[1], base[4], base[5], k[j]));
+            }
+    }
+    // Back at the sample rate.
+    for (int ch = 0; ch < 2; ++ch) {
+        DriveStage& st = stages[ch];
+        const float* x = ch == 0 ? left : right;
+        for (int j = 0; j < count; ++j)
+            ys[ch][j] = driveFinish(st, x[j], load4(z + 8 * j + 4 * ch), coef, k[j], lows[ch][j], highs[ch][j]);
+    }
+    // The output follower and the level compensation.
+    for (int j = 0; j < count; ++j) {
+        const float yL = ys[0][j], yR = ys[1][j];
+        const float follow = follows[j];
+        const float power = powers[j];
+        const double e2 = pairPower(yL, yR);
+        outputPower = static_cast<float>(outputPower + (e2 - outputPower) * follow);
+        if (outputPower < kPowerFlush)
+            outputPower = 0.0f;
+
+        float g = std::sqrt((power + 0.00001f) / (outputPower + 0.00001f));
+        const float lowest = 0.75f - 0.135f * k[j].hard;
+        g = g < lowest ? lowest : (g < 1.67f ? g : 1.67f);
+        gain += (g - gain) * (gain > g ? coef.c2_6 : coef.c1_25);
+
+        float w = 1.0f + 0.58f * d[j] * d[j] / (1.0f + 4.0f * power);
+        if (k[j].hard > 0.0f)
+            w += 0.08f * k[j].hard / (9.0f * power + 1.0f);
+        const float scale = (k[j].v * (gain - 1.0f) + 1.0f) * w;
+        left[j] = yL * scale;
+        right[j] = yR * scale;
+    }
 }
 
 float CandleFx::updateGlow(const Params& p) {

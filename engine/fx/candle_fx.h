@@ -81,6 +81,10 @@ public:
     // position from path (its own path, or the main path driving it) instead of FX Drive
     // and FX Y. [audio thread]
     void process(float& left, float& right, const Params& p, bool followPath, PointXY path);
+    // The same as process on each of count sample pairs in turn; mixAt, xAt and yAt get
+    // mix and position after each. [audio thread]
+    void processBlock(float* left, float* right, int count, const Params& p, bool followPath, PointXY path,
+                      float* mixAt, float* xAt, float* yAt);
     // A zero input would give zero: the shimmer reverb has run out and the drive's
     // followers are at rest (or the candle is silent or waking, where they are not used).
     bool atRest() const;
@@ -89,6 +93,9 @@ public:
     void skipSilence(int n, const Params& p, bool followPath, PointXY path);
     // The drive alone on a sample pair; amount 0..1, colour 0..1. [audio thread]
     void drive(float& left, float& right, float amount, float colour);
+    // The same as drive on each of count pairs in turn with amount[i] and colour[i].
+    // [audio thread]
+    void driveRun(float* left, float* right, const float* amount, const float* colour, int count);
     // Once per water tick: moves the glow toward the meter's level, clears the meter and
     // returns the glow for the display (0 while the candle is off, unlit or without mix).
     // [audio thread]
@@ -110,6 +117,10 @@ public:
     std::int32_t drainLength = 0; // int(12 x rate)
     float meter = 0.0f;           // largest change made to a sample since the last water tick
     float glow = 0.0f;
+
+private:
+    // driveRun on up to 32 pairs that all have drive and input.
+    void driveSegment(float* left, float* right, const float* amount, const float* colour, int count);
 };
 
 } // namespace lake

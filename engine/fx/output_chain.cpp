@@ -22,6 +22,10 @@ inline bool smootherStill(float x, float target, float coef, float snap) {
     return smootherStep(x, target, coef, snap) == x;
 }
 
+// std::fmax without the library call: a NaN loses to a number, and on a tie the second
+// argument is returned, as the x86-64 C library does (maxss).
+inline float maxOf(float a, float b) { return (a > b || b != b) ? a : b; }
+
 } // namespace
 
 void renderOutput(EngineCore& core, float* left, float* right, int len, const Params& blockParams, const Params& p,
@@ -84,8 +88,8 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                 level = smootherStep(level, levelTarget, c140, 1e-12f);
                 eg = smootherStep(eg, expression, c82, 2e-6f);
                 blend = smootherStep(blend, blendTarget, c140, 1e-5f);
-                meterL = std::fmax(0.0f, meterL * meterCoef);
-                meterR = std::fmax(0.0f, meterR * meterCoef);
+                meterL = maxOf(0.0f, meterL * meterCoef);
+                meterR = maxOf(0.0f, meterR * meterCoef);
                 if (meterL < 1e-19f)
                     meterL = 0.0f;
                 if (meterR < 1e-19f)
@@ -100,69 +104,93 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
         bool gainKnown = false;
         float gainEcho = 0.0f, gainMix = 0.0f, gainX = 0.0f, gainY = 0.0f, gainBlend = 0.0f, gainLevel = 0.0f;
         float g = 0.0f;
-        for (int n = 0; n < len; ++n) {
-            float xL = left[n] + tailL;
-            float xR = right[n] + tailR;
-            tailL *= tailCoef;
-            tailR *= tailCoef;
-            if (std::fabs(tailL) < 1e-15f)
-                tailL = 0.0f;
-            if (std::fabs(tailR) < 1e-15f)
-                tailR = 0.0f;
+        // Each stage runs over a chunk before the next takes it, so the processor can overlap
+        // one sample's work with the next sample's instead of waiting on the stage before.
+        // Every value meets the same operations in the same order as sample by sample.
+        constexpr int kChunk = 64;
+        alignas(16) float beforeL[kChunk], beforeR[kChunk], spaceAt[kChunk], levelAt[kChunk];
+        alignas(16) float mixAt[kChunk], xAt[kChunk], yAt[kChunk], echoAt[kChunk];
+        alignas(16) float blendAt[kChunk], amtAt[kChunk], tapAtL[kChunk], tapAtR[kChunk];
+        for (int from = 0; from < len; from += kChunk) {
+            const int count = len - from < kChunk ? len - from : kChunk;
+            float* const cl = left + from;
+            float* const cr = right + from;
+            for (int n = 0; n < count; ++n) {
+                float xL = cl[n] + tailL;
+                float xR = cr[n] + tailR;
+                tailL *= tailCoef;
+                tailR *= tailCoef;
+                if (std::fabs(tailL) < 1e-15f)
+                    tailL = 0.0f;
+                if (std::fabs(tailR) < 1e-15f)
+                    tailR = 0.0f;
 
-            space = smootherStep(space, spaceTarget, c140, 1e-12f);
-            level = smootherStep(level, levelTarget, c140, 1e-12f);
-            eg = smootherStep(eg, expression, c82, 2e-6f);
-            xL *= eg;
-            xR *= eg;
-
-            const float beforeL = xL, beforeR = xR;
-            candle.process(xL, xR, blockParams, followPath, path);
-            if (candle.mix > 0.0f) {
-                float m = std::fmax(std::fabs(xL - beforeL), std::fabs(xR - beforeR));
-                if (m > candle.meter)
-                    candle.meter = m;
+                space = smootherStep(space, spaceTarget, c140, 1e-12f);
+                level = smootherStep(level, levelTarget, c140, 1e-12f);
+                eg = smootherStep(eg, expression, c82, 2e-6f);
+                spaceAt[n] = space;
+                levelAt[n] = level;
+                xL *= eg;
+                xR *= eg;
+                cl[n] = beforeL[n] = xL;
+                cr[n] = beforeR[n] = xR;
             }
-
-            echo.process(xL, xR);
-
-            blend = smootherStep(blend, blendTarget, c140, 1e-5f);
-            const float amt = bassDip * space;
-            float tapL, tapR;
-            reverb.process(xL, xR, amt, blend, tapL, tapR);
-            const float dry = 1.0f - 0.36f * amt - 0.09f * blend;
-            const float wet = 0.25f * amt + 0.086f * blend;
-
-            // Loudness compensation for a loud echo, a hot candle and the long reverb; its
-            // inputs are smoothed and settle, so it is formed again only when one moved.
-            if (!gainKnown || echo.level != gainEcho || candle.mix != gainMix || candle.position.x != gainX ||
-                candle.position.y != gainY || blend != gainBlend || level != gainLevel) {
-                gainEcho = echo.level;
-                gainMix = candle.mix;
-                gainX = candle.position.x;
-                gainY = candle.position.y;
-                gainBlend = blend;
-                gainLevel = level;
-                gainKnown = true;
-                float t = smoothstep01((echo.level - 0.76f) / 0.24f) +
-                          candle.mix * (smoothstep01((candle.position.x - 0.72f) / 0.28f) +
-                                        smoothstep01(((1.0f - candle.position.y) - 0.78f) / 0.22f)) +
-                          blend;
-                g = 2.1f * level * level;
-                if (t > 1.0f)
-                    g /= 1.0f + 0.17f * (t - 1.0f);
+            candle.processBlock(cl, cr, count, blockParams, followPath, path, mixAt, xAt, yAt);
+            for (int n = 0; n < count; ++n)
+                if (mixAt[n] > 0.0f) {
+                    float m = maxOf(std::fabs(cl[n] - beforeL[n]), std::fabs(cr[n] - beforeR[n]));
+                    if (m > candle.meter)
+                        candle.meter = m;
+                }
+            for (int n = 0; n < count; ++n) {
+                echo.process(cl[n], cr[n]);
+                echoAt[n] = echo.level;
             }
+            for (int n = 0; n < count; ++n) {
+                blend = smootherStep(blend, blendTarget, c140, 1e-5f);
+                blendAt[n] = blend;
+                amtAt[n] = bassDip * spaceAt[n];
+            }
+            reverb.processBlock(cl, cr, amtAt, blendAt, tapAtL, tapAtR, count);
+            for (int n = 0; n < count; ++n) {
+                const float xL = cl[n], xR = cr[n];
+                const float b = blendAt[n];
+                const float amt = amtAt[n];
+                const float tapL = tapAtL[n], tapR = tapAtR[n];
+                const float dry = 1.0f - 0.36f * amt - 0.09f * b;
+                const float wet = 0.25f * amt + 0.086f * b;
 
-            const float outL = softClip(g * (dry * xL + wet * tapL));
-            const float outR = softClip(g * (dry * xR + wet * tapR));
-            left[n] = outL;
-            right[n] = outR;
-            meterL = std::fmax(std::fabs(outL), meterL * meterCoef);
-            meterR = std::fmax(std::fabs(outR), meterR * meterCoef);
-            if (meterL < 1e-19f)
-                meterL = 0.0f;
-            if (meterR < 1e-19f)
-                meterR = 0.0f;
+                // Loudness compensation for a loud echo, a hot candle and the long reverb; its
+                // inputs are smoothed and settle, so it is formed again only when one moved.
+                if (!gainKnown || echoAt[n] != gainEcho || mixAt[n] != gainMix || xAt[n] != gainX ||
+                    yAt[n] != gainY || b != gainBlend || levelAt[n] != gainLevel) {
+                    gainEcho = echoAt[n];
+                    gainMix = mixAt[n];
+                    gainX = xAt[n];
+                    gainY = yAt[n];
+                    gainBlend = b;
+                    gainLevel = levelAt[n];
+                    gainKnown = true;
+                    float t = smoothstep01((gainEcho - 0.76f) / 0.24f) +
+                              gainMix * (smoothstep01((gainX - 0.72f) / 0.28f) +
+                                         smoothstep01(((1.0f - gainY) - 0.78f) / 0.22f)) +
+                              b;
+                    g = 2.1f * gainLevel * gainLevel;
+                    if (t > 1.0f)
+                        g /= 1.0f + 0.17f * (t - 1.0f);
+                }
+
+                const float outL = softClip(g * (dry * xL + wet * tapL));
+                const float outR = softClip(g * (dry * xR + wet * tapR));
+                cl[n] = outL;
+                cr[n] = outR;
+                meterL = maxOf(std::fabs(outL), meterL * meterCoef);
+                meterR = maxOf(std::fabs(outR), meterR * meterCoef);
+                if (meterL < 1e-19f)
+                    meterL = 0.0f;
+                if (meterR < 1e-19f)
+                    meterR = 0.0f;
+            }
         }
     }
 

@@ -131,6 +131,107 @@ float shiftOctave(PitchShifter& sh, float s, float gA, float gB) {
     return out;
 }
 
+// One shifter's state held in registers over a run.
+struct ShifterRun {
+    float f0, f1, f2, f3;
+    float* buf;
+    const float* window;
+    std::int32_t n, m, write, index;
+    // Where the taps of this run start, and how many samples the run may take before the
+    // write, the window or a tap wraps (the taps move two a sample).
+    float* to;
+    const float* w;
+    const float* tap1;
+    const float* tap2;
+
+    explicit ShifterRun(PitchShifter& sh)
+        : f0(sh.filters[0]), f1(sh.filters[1]), f2(sh.filters[2]), f3(sh.filters[3]), buf(sh.buffer.data()),
+          window(sh.window.data()), n(static_cast<std::int32_t>(sh.buffer.size())),
+          m(static_cast<std::int32_t>(sh.window.size())), write(sh.write), index(sh.index) {}
+    std::int32_t start(std::int32_t run) {
+        std::int32_t i1 = write + index + 1;
+        if (i1 >= n)
+            i1 -= n;
+        std::int32_t i2 = i1 + m;
+        if (i2 >= n)
+            i2 -= n;
+        run = n - write < run ? n - write : run;
+        run = m - index < run ? m - index : run;
+        run = (n - i1 + 1) / 2 < run ? (n - i1 + 1) / 2 : run;
+        run = (n - i2 + 1) / 2 < run ? (n - i2 + 1) / 2 : run;
+        to = buf + write;
+        w = window + index;
+        tap1 = buf + i1;
+        tap2 = buf + i2;
+        return run;
+    }
+    // Sample k of the run: the operations of shiftOctave.
+    float step(std::int32_t k, float s, float gA, float gB) {
+        f0 = flush(f0 + (s - f0) * gA);
+        f1 = flush(f1 + ((s - f0) - f1) * gB);
+        const float old = f2;
+        f2 = flush(f2 + (f1 - f2) * gB);
+        to[k] = (2.0f * old + f3 + f2) * 0.25f;
+        f3 = old;
+        return tap1[2 * k] * w[k] + tap2[2 * k] * (1.0f - w[k]);
+    }
+    void finish(std::int32_t run) {
+        write += run;
+        if (write == n)
+            write = 0;
+        index += run;
+        if (index == m)
+            index = 0;
+    }
+    void store(PitchShifter& sh) const {
+        sh.filters[0] = f0;
+        sh.filters[1] = f1;
+        sh.filters[2] = f2;
+        sh.filters[3] = f3;
+        sh.write = write;
+        sh.index = index;
+    }
+};
+
+// shiftOctave of both shifters on v0 and v1 in place, with gA[i] and gB[i]: their filter
+// recursions side by side in one loop.
+void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const float* gB, int len) {
+    ShifterRun a(sh[0]), b(sh[1]);
+    for (int j = 0; j < len;) {
+        std::int32_t run = b.start(a.start(len - j));
+        for (std::int32_t k = 0; k < run; ++k, ++j) {
+            v0[j] = a.step(k, v0[j], gA[j], gB[j]);
+            v1[j] = b.step(k, v1[j], gA[j], gB[j]);
+        }
+        a.finish(run);
+        b.finish(run);
+    }
+    a.store(sh[0]);
+    b.store(sh[1]);
+}
+
+// diffuse on v[0..len) in place, in runs in which the line does not wrap.
+void diffuseRun(Allpass& a, float* v, int len) {
+    float* const buf = a.buffer.data();
+    const int size = static_cast<int>(a.buffer.size());
+    int i = a.position;
+    for (int n = 0; n < len;) {
+        const int run = size - i < len - n ? size - i : len - n;
+        float* const at = buf + i;
+        for (int j = 0; j < run; ++j) {
+            const float in = v[n + j];
+            const float y = at[j] - kAllpassGain * in;
+            at[j] = flush(in + kAllpassGain * y);
+            v[n + j] = y;
+        }
+        n += run;
+        i += run;
+        if (i == size)
+            i = 0;
+    }
+    a.position = i;
+}
+
 float diffuse(Allpass& a, float in) {
     float* buf = a.buffer.data();
     float y = buf[a.position] - kAllpassGain * in;
@@ -141,72 +242,111 @@ float diffuse(Allpass& a, float in) {
 
 } // namespace
 
-void ShimmerReverb::process(float& left, float& right, float x, float colour) {
-    if (holdLength == 0)
-        return;
-    if (x > 0.0f && (left != 0.0f || right != 0.0f)) {
-        hold = holdLength;
-    } else {
-        if (hold < 1)
-            return;
-        --hold;
-    }
+namespace {
 
-    const float L = left;
-    const float R = right;
+// The hold: input with shimmer (re)arms it; without, the reverb runs while it lasts.
+// False: this sample does nothing.
+inline bool admit(ShimmerReverb& r, float L, float R, float x) {
+    if (x > 0.0f && (L != 0.0f || R != 0.0f)) {
+        r.hold = r.holdLength;
+        return true;
+    }
+    if (r.hold < 1)
+        return false;
+    --r.hold;
+    return true;
+}
+
+// The input power follower and what colour and x give, formed again only when they moved.
+inline void prepare(ShimmerReverb& r, float L, float R, float x, float colour) {
     float pw = 0.5f * (L * L + R * R);
-    follower = flush(follower + (pw - follower) * (pw <= follower ? fallCoef : riseCoef));
+    r.follower = flush(r.follower + (pw - r.follower) * (pw <= r.follower ? r.fallCoef : r.riseCoef));
 
-    if (!colourKnown || colour != knownColour) {
-        const float w = radiansPerHz;
-        gA = onePole((47.0f * colour + 68.0f) * w);
+    if (!r.colourKnown || colour != r.knownColour) {
+        const float w = r.radiansPerHz;
+        r.gA = onePole((47.0f * colour + 68.0f) * w);
         float bw = (2950.0f * colour * colour + 510.0f) * w;
-        gB = onePole(bw < 1.6f ? bw : 1.6f);
+        r.gB = onePole(bw < 1.6f ? bw : 1.6f);
         float dw = (4110.0f * colour + 1210.0f) * w;
-        gd = onePole(dw < 1.7f ? dw : 1.7f);
-        knownColour = colour;
-        colourKnown = true;
+        r.gd = onePole(dw < 1.7f ? dw : 1.7f);
+        r.knownColour = colour;
+        r.colourKnown = true;
     }
-    if (!amountKnown || x != knownAmount) {
-        inputGain = 8.0f * x < 1.0f ? 8.0f * x : 1.0f;
+    if (!r.amountKnown || x != r.knownAmount) {
+        r.inputGain = 8.0f * x < 1.0f ? 8.0f * x : 1.0f;
         float t = (x - 0.78f) / 0.22f;
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-        rise = t * t * (3.0f - 2.0f * t);
+        r.rise = t * t * (3.0f - 2.0f * t);
         // 1/sqrt(8) normalises the Hadamard mix, so the loop gain is 0.771..0.919.
-        loopGain = (0.045f * rise + 0.103f * x + 0.771f) * 0.35355338f;
-        wetDrive = 2.04f * x + 1.14f * rise;
-        dryGain = 1.0f - 0.105f * x - 0.108f * rise;
-        knownAmount = x;
-        amountKnown = true;
+        r.loopGain = (0.045f * r.rise + 0.103f * x + 0.771f) * 0.35355338f;
+        r.wetDrive = 2.04f * x + 1.14f * r.rise;
+        r.dryGain = 1.0f - 0.105f * x - 0.108f * r.rise;
+        r.knownAmount = x;
+        r.amountKnown = true;
     }
-    const float in = inputGain;
+}
 
-    float up0 = shiftOctave(shifters[0], (0.88f * L + 0.12f * R) * in, gA, gB);
-    float up1 = shiftOctave(shifters[1], (0.88f * R + 0.12f * L) * in, gA, gB);
+// One step of the feedback network: the damped reads go to e, the diffused pair and the
+// Hadamard mix of the reads are written back.
+// The lines of the network at their positions, which move on one a sample.
+struct LinesAtPositions {
+    FeedbackLine* lines;
+    float read(int k) const { return lines[k].buffer[static_cast<std::size_t>(lines[k].position)]; }
+    void write(int k, float v) const {
+        FeedbackLine& l = lines[k];
+        l.buffer[static_cast<std::size_t>(l.position)] = v;
+        l.position = l.position + 1 == static_cast<std::int32_t>(l.buffer.size()) ? 0 : l.position + 1;
+    }
+};
 
-    float dL = diffuse(allpasses[4], diffuse(allpasses[2], diffuse(allpasses[0], up0)));
-    float dR = diffuse(allpasses[5], diffuse(allpasses[3], diffuse(allpasses[1], up1)));
+// The lines during a run in which none of them wraps: sample j of the run is at j past each
+// line's start.
+struct LinesInRun {
+    float* const* at;
+    int j;
+    float read(int k) const { return at[k][j]; }
+    void write(int k, float v) const { at[k][j] = v; }
+};
 
-    alignas(16) float e[8];
+template <class Lines>
+inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, float gd, float s, float* e) {
+    float* damped = r.damped;
 #if LAKE_SHIMMER_SSE
     // The eight lines four at a time, each lane with the scalar operations: the reads, the
-    // damping, the Hadamard mix (the butterflies of the scalar transform, lane by lane)
-    // and the flushed write-back values.
+    // damping, the Hadamard mix and the flushed write-back values.
     const __m128 gdv = _mm_set1_ps(gd);
-    const __m128 d0 = flush4(_mm_add_ps(_mm_load_ps(damped), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines[0].buffer[static_cast<std::size_t>(lines[0].position)], lines[1].buffer[static_cast<std::size_t>(lines[1].position)], lines[2].buffer[static_cast<std::size_t>(lines[2].position)], lines[3].buffer[static_cast<std::size_t>(lines[3].position)]), _mm_load_ps(damped)), gdv)));
-    const __m128 d1 = flush4(_mm_add_ps(_mm_load_ps(damped + 4), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines[4].buffer[static_cast<std::size_t>(lines[4].position)], lines[5].buffer[static_cast<std::size_t>(lines[5].position)], lines[6].buffer[static_cast<std::size_t>(lines[6].position)], lines[7].buffer[static_cast<std::size_t>(lines[7].position)]), _mm_load_ps(damped + 4)), gdv)));
+    const __m128 d0 = flush4(_mm_add_ps(_mm_load_ps(damped), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines.read(0), lines.read(1), lines.read(2), lines.read(3)), _mm_load_ps(damped)), gdv)));
+    const __m128 d1 = flush4(_mm_add_ps(_mm_load_ps(damped + 4), _mm_mul_ps(_mm_sub_ps(_mm_setr_ps(lines.read(4), lines.read(5), lines.read(6), lines.read(7)), _mm_load_ps(damped + 4)), gdv)));
     _mm_store_ps(damped, d0);
     _mm_store_ps(damped + 4, d1);
     _mm_store_ps(e, d0);
     _mm_store_ps(e + 4, d1);
+
+    // The butterflies of the transform below, four at a time: every output is the same
+    // one sum or difference of the same two values.
+    const __m128 ev = _mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0)); // e0 e2 e4 e6
+    const __m128 od = _mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1)); // e1 e3 e5 e7
+    const __m128 s1 = _mm_add_ps(ev, od);                              // h0 h2 h4 h6
+    const __m128 t1 = _mm_sub_ps(ev, od);                              // h1 h3 h5 h7
+    const __m128 u2 = _mm_shuffle_ps(s1, t1, _MM_SHUFFLE(2, 0, 2, 0)); // h0 h4 h1 h5
+    const __m128 v2 = _mm_shuffle_ps(s1, t1, _MM_SHUFFLE(3, 1, 3, 1)); // h2 h6 h3 h7
+    const __m128 p2 = _mm_add_ps(u2, v2);                              // h0 h4 h1 h5 after
+    const __m128 q2 = _mm_sub_ps(u2, v2);                              // h2 h6 h3 h7 after
+    const __m128 a3 = _mm_shuffle_ps(p2, q2, _MM_SHUFFLE(2, 0, 2, 0)); // h0 h1 h2 h3
+    const __m128 b3 = _mm_shuffle_ps(p2, q2, _MM_SHUFFLE(3, 1, 3, 1)); // h4 h5 h6 h7
+    const __m128 sv = _mm_set1_ps(s);
+    const __m128 plusLo = _mm_mul_ps(_mm_setr_ps(0.4f, 0.4f, -0.4f, 0.4f), _mm_setr_ps(dL, dR, dR, dL));
+    const __m128 plusHi = _mm_mul_ps(_mm_setr_ps(0.4f, 0.4f, -0.4f, -0.4f), _mm_setr_ps(dR, dL, dL, dR));
+    alignas(16) float w[8];
+    _mm_store_ps(w, flush4(_mm_add_ps(_mm_mul_ps(sv, _mm_add_ps(a3, b3)), plusLo)));
+    _mm_store_ps(w + 4, flush4(_mm_add_ps(_mm_mul_ps(sv, _mm_sub_ps(a3, b3)), plusHi)));
+    for (int k = 0; k < 8; ++k)
+        lines.write(k, w[k]);
 #else
     for (int k = 0; k < 8; ++k) {
-        damped[k] = flush(damped[k] + (lines[k].buffer[static_cast<std::size_t>(lines[k].position)] - damped[k]) * gd);
+        damped[k] = flush(damped[k] + (lines.read(k) - damped[k]) * gd);
         e[k] = damped[k];
     }
-#endif
-
-    const float s = loopGain;
 
     // The 8-point Hadamard mix (Sylvester order) as a fast Walsh-Hadamard transform.
     float h[8];
@@ -228,22 +368,139 @@ void ShimmerReverb::process(float& left, float& right, float x, float colour) {
     }
     const float plus[8] = {0.4f * dL, 0.4f * dR, -0.4f * dR, 0.4f * dL,
                            0.4f * dR, 0.4f * dL, -0.4f * dL, -0.4f * dR};
-    for (int k = 0; k < 8; ++k) {
-        FeedbackLine& l = lines[k];
-        l.buffer[static_cast<std::size_t>(l.position)] = flush(s * h[k] + plus[k]);
-        l.position = l.position + 1 == static_cast<std::int32_t>(l.buffer.size()) ? 0 : l.position + 1;
-    }
+    for (int k = 0; k < 8; ++k)
+        lines.write(k, flush(s * h[k] + plus[k]));
+#endif
+}
+
+// The tail ducks while the input is loud: at most by 32 %; soft-clipped, it joins the dry
+// sample.
+inline float wetOut(float in, float follower, float wetDrive, float dry, float sum) {
+    float z = wetDrive * (1.0f - 0.32f * follower / (follower + 0.005f));
+    float w = z * 0.5f * sum;
+    w = w / std::sqrt(2.0f * w * w + 1.0f);
+    return in * dry + w;
+}
+
+} // namespace
+
+void ShimmerReverb::process(float& left, float& right, float x, float colour) {
+    if (holdLength == 0)
+        return;
+    const float L = left;
+    const float R = right;
+    if (!admit(*this, L, R, x))
+        return;
+    prepare(*this, L, R, x, colour);
+    const float in = inputGain;
+
+    float up0 = shiftOctave(shifters[0], (0.88f * L + 0.12f * R) * in, gA, gB);
+    float up1 = shiftOctave(shifters[1], (0.88f * R + 0.12f * L) * in, gA, gB);
+
+    float dL = diffuse(allpasses[4], diffuse(allpasses[2], diffuse(allpasses[0], up0)));
+    float dR = diffuse(allpasses[5], diffuse(allpasses[3], diffuse(allpasses[1], up1)));
+
+    alignas(16) float e[8];
+    network(*this, LinesAtPositions{lines}, dL, dR, gd, loopGain, e);
 
     if (x > 0.0f) {
-        // The tail ducks while the input is loud: at most by 32 %.
-        float z = wetDrive * (1.0f - 0.32f * follower / (follower + 0.005f));
-        float wL = z * 0.5f * (e[6] + e[0] - e[2] + e[5]);
-        float wR = z * 0.5f * (e[7] + e[1] + e[3] - e[4]);
-        wL = wL / std::sqrt(2.0f * wL * wL + 1.0f);
-        wR = wR / std::sqrt(2.0f * wR * wR + 1.0f);
-        float dry = dryGain;
-        left = L * dry + wL;
-        right = R * dry + wR;
+        left = wetOut(L, follower, wetDrive, dryGain, e[6] + e[0] - e[2] + e[5]);
+        right = wetOut(R, follower, wetDrive, dryGain, e[7] + e[1] + e[3] - e[4]);
+    }
+}
+
+void ShimmerReverb::processBlock(float* left, float* right, const float* amount, const float* colour, int count) {
+    if (holdLength == 0)
+        return;
+    // Stage by stage over a chunk: each stage keeps its own state and only feeds the ones
+    // after it, so every value meets the operations of process in the same order, and the
+    // processor overlaps the samples of a stage.
+    constexpr int kChunk = 64;
+    std::int32_t at[kChunk];
+    alignas(16) float gAs[kChunk], gBs[kChunk], gds[kChunk], loops[kChunk];
+    alignas(16) float fol[kChunk], wet[kChunk], dry[kChunk], xs[kChunk], sumL[kChunk], sumR[kChunk];
+    alignas(16) float a0[kChunk], a1[kChunk];
+    for (int from = 0; from < count; from += kChunk) {
+        const int len = count - from < kChunk ? count - from : kChunk;
+        int m = 0;
+        for (int n = from; n < from + len; ++n) {
+            const float L = left[n], R = right[n], x = amount[n];
+            if (!admit(*this, L, R, x))
+                continue;
+            prepare(*this, L, R, x, colour[n]);
+            at[m] = n;
+            a0[m] = (0.88f * L + 0.12f * R) * inputGain;
+            a1[m] = (0.88f * R + 0.12f * L) * inputGain;
+            gAs[m] = gA;
+            gBs[m] = gB;
+            gds[m] = gd;
+            loops[m] = loopGain;
+            fol[m] = follower;
+            wet[m] = wetDrive;
+            dry[m] = dryGain;
+            xs[m] = x;
+            ++m;
+        }
+        shiftBoth(shifters, a0, a1, gAs, gBs, m);
+        for (int stage = 0; stage < 6; stage += 2) {
+            diffuseRun(allpasses[stage], a0, m);
+            diffuseRun(allpasses[stage + 1], a1, m);
+        }
+        // The network in runs in which no line wraps: no position to move per sample.
+        for (int j = 0; j < m;) {
+            int run = m - j;
+            float* starts[8];
+            for (int k = 0; k < 8; ++k) {
+                const int room = static_cast<int>(lines[k].buffer.size()) - lines[k].position;
+                run = room < run ? room : run;
+                starts[k] = lines[k].buffer.data() + lines[k].position;
+            }
+            for (int i = 0; i < run; ++i, ++j) {
+                alignas(16) float e[8];
+                network(*this, LinesInRun{starts, i}, a0[j], a1[j], gds[j], loops[j], e);
+                sumL[j] = e[6] + e[0] - e[2] + e[5];
+                sumR[j] = e[7] + e[1] + e[3] - e[4];
+            }
+            for (FeedbackLine& l : lines) {
+                l.position += run;
+                if (l.position == static_cast<std::int32_t>(l.buffer.size()))
+                    l.position = 0;
+            }
+        }
+        int j = 0;
+#if LAKE_SHIMMER_SSE
+        // Four samples at a time, a lane each, with the operations of wetOut.
+        for (; j + 4 <= m; j += 4) {
+            const __m128 f = _mm_load_ps(fol + j);
+            const __m128 z = _mm_mul_ps(_mm_load_ps(wet + j),
+                                        _mm_sub_ps(_mm_set1_ps(1.0f), _mm_div_ps(_mm_mul_ps(_mm_set1_ps(0.32f), f),
+                                                                                  _mm_add_ps(f, _mm_set1_ps(0.005f)))));
+            const __m128 zh = _mm_mul_ps(z, _mm_set1_ps(0.5f));
+            const __m128 two = _mm_set1_ps(2.0f);
+            const __m128 one = _mm_set1_ps(1.0f);
+            __m128 wL = _mm_mul_ps(zh, _mm_load_ps(sumL + j));
+            __m128 wR = _mm_mul_ps(zh, _mm_load_ps(sumR + j));
+            wL = _mm_div_ps(wL, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(two, wL), wL), one)));
+            wR = _mm_div_ps(wR, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(two, wR), wR), one)));
+            const __m128 d = _mm_load_ps(dry + j);
+            const __m128 L = _mm_setr_ps(left[at[j]], left[at[j + 1]], left[at[j + 2]], left[at[j + 3]]);
+            const __m128 R = _mm_setr_ps(right[at[j]], right[at[j + 1]], right[at[j + 2]], right[at[j + 3]]);
+            alignas(16) float outL[4], outR[4];
+            _mm_store_ps(outL, _mm_add_ps(_mm_mul_ps(L, d), wL));
+            _mm_store_ps(outR, _mm_add_ps(_mm_mul_ps(R, d), wR));
+            for (int k = 0; k < 4; ++k)
+                if (xs[j + k] > 0.0f) {
+                    left[at[j + k]] = outL[k];
+                    right[at[j + k]] = outR[k];
+                }
+        }
+#endif
+        for (; j < m; ++j)
+            if (xs[j] > 0.0f) {
+                const int n = at[j];
+                left[n] = wetOut(left[n], fol[j], wet[j], dry[j], sumL[j]);
+                right[n] = wetOut(right[n], fol[j], wet[j], dry[j], sumR[j]);
+            }
     }
 }
 

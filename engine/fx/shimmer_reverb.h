@@ -42,6 +42,9 @@ public:
     // One sample pair in place; x = shimmer amount 0..1, colour 0..1. Does nothing
     // before setSampleRate, or once the tail has run out without input. [audio thread]
     void process(float& left, float& right, float x, float colour);
+    // The same as process on each of count sample pairs in turn, with amount[i] and
+    // colour[i]. [audio thread]
+    void processBlock(float* left, float* right, const float* amount, const float* colour, int count);
 
     PitchShifter shifters[2];
     FeedbackLine lines[8];

@@ -25,6 +25,28 @@ inline __m128 flush4(__m128 v) {
 
 constexpr float kAllpassGain = 0.61f;
 
+// allpassStep on in[0..len) to out[0..len), in runs in which the line does not wrap.
+inline void allpassRun(SpaceReverb::AllpassLine& a, const float* in, float* out, int len) {
+    float* const line = a.buffer.data();
+    const int size = static_cast<int>(a.buffer.size());
+    int i = a.position;
+    for (int n = 0; n < len;) {
+        const int run = size - i < len - n ? size - i : len - n;
+        float* const at = line + i;
+        for (int j = 0; j < run; ++j) {
+            const float u = in[n + j];
+            const float y = at[j] - kAllpassGain * u;
+            at[j] = flush(u + kAllpassGain * y);
+            out[n + j] = y;
+        }
+        n += run;
+        i += run;
+        if (i == size)
+            i = 0;
+    }
+    a.position = i;
+}
+
 inline float allpassStep(SpaceReverb::AllpassLine& a, float u) {
     float* line = a.buffer.data();
     std::int32_t i = a.position;
@@ -95,42 +117,64 @@ void SpaceReverb::skipSilence(int n) {
         a.position = advanced(a.position, n, a.buffer.size());
 }
 
-void SpaceReverb::process(float inLeft, float inRight, float amount, float blend, float& tapLeft,
-                          float& tapRight) {
-    if (lines[0].buffer.empty()) { // not sized yet
-        tapLeft = tapRight = 0.0f;
-        return;
-    }
+namespace {
+
+// The tilt and the cross-mix of one input pair.
+inline void tiltIn(SpaceReverb& r, float inLeft, float inRight, float& inL, float& inR) {
     // Tilt: most of the energy below ~210 Hz stays out of the room.
-    tiltLeft = flush(tiltLeft + tilt * (inLeft - tiltLeft));
-    tiltRight = flush(tiltRight + tilt * (inRight - tiltRight));
-    float aL = inLeft - 0.94f * tiltLeft;
-    float aR = inRight - 0.94f * tiltRight;
+    r.tiltLeft = flush(r.tiltLeft + r.tilt * (inLeft - r.tiltLeft));
+    r.tiltRight = flush(r.tiltRight + r.tilt * (inRight - r.tiltRight));
+    float aL = inLeft - 0.94f * r.tiltLeft;
+    float aR = inRight - 0.94f * r.tiltRight;
 
-    float inL = 0.34f * aL + 0.15f * aR;
-    float inR = 0.15f * aL + 0.34f * aR;
+    inL = 0.34f * aL + 0.15f * aR;
+    inR = 0.15f * aL + 0.34f * aR;
+}
 
-    const float eL = allpassStep(allpasses[0], inL);
-    const float eR = allpassStep(allpasses[1], inR);
-    float dL = allpassStep(allpasses[2], eL);
-    float dR = allpassStep(allpasses[3], eR);
+// The lines of the network at their positions, which move on one a sample.
+struct LinesAtPositions {
+    SpaceReverb::FeedbackLine* lines;
+    float read(int k) const { return lines[k].buffer[static_cast<std::size_t>(lines[k].position)]; }
+    void write(int k, float v) const {
+        SpaceReverb::FeedbackLine& l = lines[k];
+        l.buffer[static_cast<std::size_t>(l.position)] = v;
+        if (++l.position == static_cast<std::int32_t>(l.buffer.size()))
+            l.position = 0;
+    }
+};
 
+// The lines during a run in which none of them wraps: sample j of the run is at j past each
+// line's start.
+struct LinesInRun {
+    float* const* at;
+    int j;
+    float read(int k) const { return at[k][j]; }
+    void write(int k, float v) const { at[k][j] = v; }
+};
+
+// The feedback network on the diffused pair; zero: whether the input side was all zero,
+// and on return whether everything written or kept was.
+template <class Lines>
+inline void network(SpaceReverb& r, const Lines& lines, float dL, float dR, float amount, float blend, bool zero,
+                    float& tapLeft, float& tapRight) {
+    constexpr int kLines = SpaceReverb::kLines;
+    float* states = r.states;
     // At most 0.64 + 0.28 + 0.032 = 0.952 with the orthogonal mix: the network always decays.
     float g = 0.64f + 0.28f * amount + 0.032f * blend;
     alignas(16) float st[kLines];
-    const float inj[kLines] = {dR, dL, -dR, -dL, dR, dL, -dR, -dL};
-    // With zero input, allpass outputs and states, the allpasses wrote zeros too.
-    bool zero = inL == 0.0f && inR == 0.0f && eL == 0.0f && eR == 0.0f && dL == 0.0f && dR == 0.0f &&
-                tiltLeft == 0.0f && tiltRight == 0.0f;
 #if LAKE_SPACE_SSE
+    // The injections are built in registers: a vector load of scalars just stored would
+    // wait for them to leave the store queue.
+    const __m128 inj = _mm_setr_ps(dR, dL, -dR, -dL);
     // The lines four at a time, each lane with the scalar operations; the sum stays in
     // line order.
-    const auto at = [this](int k) { return lines[k].buffer[static_cast<std::size_t>(lines[k].position)]; };
-    const __m128 damp = _mm_set1_ps(damping);
+    const __m128 damp = _mm_set1_ps(r.damping);
     const __m128 s0 = _mm_load_ps(states);
     const __m128 s1 = _mm_load_ps(states + 4);
-    const __m128 n0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(_mm_setr_ps(at(0), at(1), at(2), at(3)), s0))));
-    const __m128 n1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(_mm_setr_ps(at(4), at(5), at(6), at(7)), s1))));
+    const __m128 n0 = flush4(_mm_add_ps(
+        s0, _mm_mul_ps(damp, _mm_sub_ps(_mm_setr_ps(lines.read(0), lines.read(1), lines.read(2), lines.read(3)), s0))));
+    const __m128 n1 = flush4(_mm_add_ps(
+        s1, _mm_mul_ps(damp, _mm_sub_ps(_mm_setr_ps(lines.read(4), lines.read(5), lines.read(6), lines.read(7)), s1))));
     _mm_store_ps(states, n0);
     _mm_store_ps(states + 4, n1);
     _mm_store_ps(st, n0);
@@ -140,8 +184,8 @@ void SpaceReverb::process(float inLeft, float inRight, float amount, float blend
         sum += st[k];
     const __m128 h = _mm_set1_ps(-0.25f * sum);
     const __m128 gv = _mm_set1_ps(g);
-    const __m128 w0 = flush4(_mm_add_ps(_mm_mul_ps(_mm_add_ps(n0, h), gv), _mm_loadu_ps(inj)));
-    const __m128 w1 = flush4(_mm_add_ps(_mm_mul_ps(_mm_add_ps(n1, h), gv), _mm_loadu_ps(inj + 4)));
+    const __m128 w0 = flush4(_mm_add_ps(_mm_mul_ps(_mm_add_ps(n0, h), gv), inj));
+    const __m128 w1 = flush4(_mm_add_ps(_mm_mul_ps(_mm_add_ps(n1, h), gv), inj));
     const __m128 none = _mm_setzero_ps();
     const __m128 allZero = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(w0, none), _mm_cmpeq_ps(n0, none)),
                                       _mm_and_ps(_mm_cmpeq_ps(w1, none), _mm_cmpeq_ps(n1, none)));
@@ -149,34 +193,95 @@ void SpaceReverb::process(float inLeft, float inRight, float amount, float blend
     alignas(16) float w[kLines];
     _mm_store_ps(w, w0);
     _mm_store_ps(w + 4, w1);
-    for (int k = 0; k < kLines; ++k) {
-        FeedbackLine& l = lines[k];
-        l.buffer[static_cast<std::size_t>(l.position)] = w[k];
-        if (++l.position == static_cast<std::int32_t>(l.buffer.size()))
-            l.position = 0;
-    }
+    for (int k = 0; k < kLines; ++k)
+        lines.write(k, w[k]);
 #else
+    const float inj[kLines] = {dR, dL, -dR, -dL, dR, dL, -dR, -dL};
     float sum = 0.0f;
     for (int k = 0; k < kLines; ++k) {
-        FeedbackLine& l = lines[k];
-        float s = flush(states[k] + damping * (l.buffer[static_cast<std::size_t>(l.position)] - states[k]));
+        float s = flush(states[k] + r.damping * (lines.read(k) - states[k]));
         states[k] = s;
         st[k] = s;
         sum += s;
     }
     float h = -0.25f * sum;
     for (int k = 0; k < kLines; ++k) {
-        FeedbackLine& l = lines[k];
         const float w = flush((st[k] + h) * g + inj[k]);
-        l.buffer[static_cast<std::size_t>(l.position)] = w;
+        lines.write(k, w);
         zero = zero && w == 0.0f && st[k] == 0.0f;
-        if (++l.position == static_cast<std::int32_t>(l.buffer.size()))
-            l.position = 0;
     }
 #endif
-    silentRun = zero ? (silentRun < restLength ? silentRun + 1 : restLength) : 0;
+    r.silentRun = zero ? (r.silentRun < r.restLength ? r.silentRun + 1 : r.restLength) : 0;
     tapLeft = st[0] - st[2] + st[5] - st[7];
     tapRight = st[1] - st[3] + st[4] - st[6];
+}
+
+} // namespace
+
+void SpaceReverb::process(float inLeft, float inRight, float amount, float blend, float& tapLeft,
+                          float& tapRight) {
+    if (lines[0].buffer.empty()) { // not sized yet
+        tapLeft = tapRight = 0.0f;
+        return;
+    }
+    float inL, inR;
+    tiltIn(*this, inLeft, inRight, inL, inR);
+
+    const float eL = allpassStep(allpasses[0], inL);
+    const float eR = allpassStep(allpasses[1], inR);
+    float dL = allpassStep(allpasses[2], eL);
+    float dR = allpassStep(allpasses[3], eR);
+
+    // With zero input, allpass outputs and states, the allpasses wrote zeros too.
+    bool zero = inL == 0.0f && inR == 0.0f && eL == 0.0f && eR == 0.0f && dL == 0.0f && dR == 0.0f &&
+                tiltLeft == 0.0f && tiltRight == 0.0f;
+    network(*this, LinesAtPositions{lines}, dL, dR, amount, blend, zero, tapLeft, tapRight);
+}
+
+void SpaceReverb::processBlock(const float* inLeft, const float* inRight, const float* amount, const float* blend,
+                               float* tapLeft, float* tapRight, int count) {
+    if (lines[0].buffer.empty()) { // not sized yet
+        for (int n = 0; n < count; ++n)
+            tapLeft[n] = tapRight[n] = 0.0f;
+        return;
+    }
+    // Stage by stage over a chunk: each stage keeps its own state and only feeds the ones
+    // after it, so every value meets the operations of process in the same order.
+    constexpr int kChunk = 64;
+    alignas(16) float inL[kChunk], inR[kChunk], eL[kChunk], eR[kChunk], dL[kChunk], dR[kChunk];
+    bool quiet[kChunk];
+    for (int from = 0; from < count; from += kChunk) {
+        const int len = count - from < kChunk ? count - from : kChunk;
+        for (int n = 0; n < len; ++n) {
+            tiltIn(*this, inLeft[from + n], inRight[from + n], inL[n], inR[n]);
+            quiet[n] = tiltLeft == 0.0f && tiltRight == 0.0f;
+        }
+        allpassRun(allpasses[0], inL, eL, len);
+        allpassRun(allpasses[1], inR, eR, len);
+        allpassRun(allpasses[2], eL, dL, len);
+        allpassRun(allpasses[3], eR, dR, len);
+        // The network in runs in which no line wraps: no position to move per sample.
+        for (int n = 0; n < len;) {
+            int run = len - n;
+            float* at[kLines];
+            for (int k = 0; k < kLines; ++k) {
+                const int room = static_cast<int>(lines[k].buffer.size()) - lines[k].position;
+                run = room < run ? room : run;
+                at[k] = lines[k].buffer.data() + lines[k].position;
+            }
+            for (int j = 0; j < run; ++j, ++n) {
+                const bool zero = inL[n] == 0.0f && inR[n] == 0.0f && eL[n] == 0.0f && eR[n] == 0.0f &&
+                                  dL[n] == 0.0f && dR[n] == 0.0f && quiet[n];
+                network(*this, LinesInRun{at, j}, dL[n], dR[n], amount[from + n], blend[from + n], zero,
+                        tapLeft[from + n], tapRight[from + n]);
+            }
+            for (FeedbackLine& l : lines) {
+                l.position += run;
+                if (l.position == static_cast<std::int32_t>(l.buffer.size()))
+                    l.position = 0;
+            }
+        }
+    }
 }
 
 } // namespace lake

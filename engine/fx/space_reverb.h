@@ -28,6 +28,9 @@ public:
 
     // One sample of the post-echo pair; amount and blend set the feedback. [audio thread]
     void process(float inLeft, float inRight, float amount, float blend, float& tapLeft, float& tapRight);
+    // The same as process on each of count samples in turn. [audio thread]
+    void processBlock(const float* inLeft, const float* inRight, const float* amount, const float* blend,
+                      float* tapLeft, float* tapRight, int count);
 
     // Every line, state and filter holds exactly zero: a zero input gives zero taps and
     // leaves all of it zero, so the work can be skipped.

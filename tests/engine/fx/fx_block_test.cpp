@@ -1,0 +1,259 @@
+// The block paths of the effects against their one-sample paths: the same samples and
+// states to the bit, whatever the block sizes (chunk edges included), through the hold,
+// the drain, waking and the other branches.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/fx/candle_fx.h"
+#include "engine/fx/shimmer_reverb.h"
+#include "engine/fx/space_reverb.h"
+#include "engine/params.h"
+
+namespace lake {
+namespace {
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Block sizes 1..300: single samples, chunk-sized runs and runs over several chunks.
+int blockSize(std::mt19937& rng) {
+    const int sizes[] = {1, 2, 3, 5, 63, 64, 65, 128, 200, 300};
+    return sizes[std::uniform_int_distribution<int>(0, 9)(rng)];
+}
+
+void expectSameShimmerState(const ShimmerReverb& a, const ShimmerReverb& b) {
+    EXPECT_EQ(a.hold, b.hold);
+    EXPECT_TRUE(sameBits(a.follower, b.follower));
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_TRUE(sameBits(a.damped[k], b.damped[k])) << k;
+        EXPECT_EQ(a.lines[k].position, b.lines[k].position) << k;
+        EXPECT_EQ(a.lines[k].buffer, b.lines[k].buffer) << k;
+    }
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(a.allpasses[k].position, b.allpasses[k].position) << k;
+        EXPECT_EQ(a.allpasses[k].buffer, b.allpasses[k].buffer) << k;
+    }
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(a.shifters[s].write, b.shifters[s].write);
+        EXPECT_EQ(a.shifters[s].index, b.shifters[s].index);
+        EXPECT_EQ(a.shifters[s].buffer, b.shifters[s].buffer);
+    }
+}
+
+// Sound, silence long enough for the hold to run out (at 8 kHz, where an allpass is
+// shorter than a chunk), shimmer 0 with and without input, and moving x and colour.
+TEST(FxBlocks, ShimmerBlocksMatchSampleBySample) {
+    for (float rate : {8000.0f, 48000.0f}) {
+        SCOPED_TRACE(rate);
+        auto one = std::make_unique<ShimmerReverb>();
+        auto block = std::make_unique<ShimmerReverb>();
+        one->setSampleRate(rate);
+        block->setSampleRate(rate);
+        std::mt19937 rng{7};
+        std::uniform_real_distribution<float> noise{-0.6f, 0.6f};
+        const int total = 8000 * 14;
+        std::vector<float> l(total), r(total), x(total), c(total);
+        for (int i = 0; i < total; ++i) {
+            const int part = i / 1000;
+            const bool quiet = (i > 20000 && i < 20000 + 8000 * 12) || part % 7 == 3;
+            l[i] = quiet ? 0.0f : noise(rng);
+            r[i] = quiet || part % 5 == 2 ? 0.0f : noise(rng);
+            x[i] = part % 6 == 1 ? 0.0f : (part % 4 == 0 ? 1.0f : 0.5f + 0.45f * std::sin(0.001f * i));
+            c[i] = part % 3 == 0 ? 0.54f : 0.5f + 0.5f * std::cos(0.0007f * i);
+        }
+        std::vector<float> bl = l, br = r;
+        for (int i = 0; i < total; ++i)
+            one->process(l[i], r[i], x[i], c[i]);
+        for (int i = 0; i < total;) {
+            const int n = std::min(blockSize(rng), total - i);
+            block->processBlock(bl.data() + i, br.data() + i, x.data() + i, c.data() + i, n);
+            i += n;
+        }
+        for (int i = 0; i < total; ++i) {
+            ASSERT_TRUE(sameBits(l[i], bl[i])) << "sample " << i;
+            ASSERT_TRUE(sameBits(r[i], br[i])) << "sample " << i;
+        }
+        expectSameShimmerState(*one, *block);
+    }
+}
+
+// Sound and silence long enough to come to rest, at 8 kHz (the shortest lines) and 48 kHz,
+// with moving amount and blend; the rest count must agree at every block edge.
+TEST(FxBlocks, SpaceBlocksMatchSampleBySample) {
+    for (float rate : {8000.0f, 48000.0f}) {
+        SCOPED_TRACE(rate);
+        SpaceReverb one, block;
+        one.setSampleRate(rate);
+        block.setSampleRate(rate);
+        std::mt19937 rng{9};
+        std::uniform_real_distribution<float> noise{-0.8f, 0.8f};
+        // The last stretch: silence with the shortest decay, long enough to reach rest.
+        const int sounding = 30000;
+        const int total = sounding + static_cast<int>(6.0f * rate);
+        std::vector<float> l(total), r(total), amount(total), blend(total);
+        for (int i = 0; i < total; ++i) {
+            const bool quiet = (i / 3000) % 3 == 2 || i >= sounding;
+            l[i] = quiet ? (i % 2 ? 0.0f : -0.0f) : noise(rng);
+            r[i] = quiet || (i / 500) % 5 == 1 ? 0.0f : noise(rng);
+            amount[i] = i >= sounding ? 0.0f : 0.5f + 0.45f * std::sin(0.0003f * i);
+            blend[i] = (i / 4000) % 2 || i >= sounding ? 0.0f : 0.5f + 0.5f * std::cos(0.0002f * i);
+        }
+        std::vector<float> tl(total), tr(total);
+        for (int i = 0; i < total;) {
+            const int n = std::min(blockSize(rng), total - i);
+            block.processBlock(l.data() + i, r.data() + i, amount.data() + i, blend.data() + i, tl.data() + i,
+                               tr.data() + i, n);
+            for (int k = i; k < i + n; ++k) {
+                float a, b;
+                one.process(l[k], r[k], amount[k], blend[k], a, b);
+                ASSERT_TRUE(sameBits(a, tl[k])) << "sample " << k;
+                ASSERT_TRUE(sameBits(b, tr[k])) << "sample " << k;
+            }
+            ASSERT_EQ(one.silentRun, block.silentRun) << "after sample " << i + n;
+            i += n;
+        }
+        EXPECT_TRUE(block.atRest());
+        for (int k = 0; k < SpaceReverb::kLines; ++k) {
+            EXPECT_TRUE(sameBits(one.states[k], block.states[k]));
+            EXPECT_EQ(one.lines[k].position, block.lines[k].position);
+            EXPECT_EQ(one.lines[k].buffer, block.lines[k].buffer);
+        }
+        for (int k = 0; k < SpaceReverb::kAllpasses; ++k) {
+            EXPECT_EQ(one.allpasses[k].position, block.allpasses[k].position);
+            EXPECT_EQ(one.allpasses[k].buffer, block.allpasses[k].buffer);
+        }
+        EXPECT_TRUE(sameBits(one.tiltLeft, block.tiltLeft));
+        EXPECT_TRUE(sameBits(one.tiltRight, block.tiltRight));
+    }
+}
+
+void expectSameDrive(const CandleFx& a, const CandleFx& b) {
+    EXPECT_TRUE(sameBits(a.inputPower, b.inputPower));
+    EXPECT_TRUE(sameBits(a.outputPower, b.outputPower));
+    EXPECT_TRUE(sameBits(a.gain, b.gain));
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_TRUE(sameBits(a.stages[s].dc, b.stages[s].dc));
+        EXPECT_TRUE(sameBits(a.stages[s].shaped, b.stages[s].shaped));
+        EXPECT_TRUE(sameBits(a.stages[s].low, b.stages[s].low));
+        EXPECT_TRUE(sameBits(a.stages[s].mid2350, b.stages[s].mid2350));
+        for (int h = 0; h < 16; ++h)
+            EXPECT_TRUE(sameBits(a.stages[s].history[h], b.stages[s].history[h]));
+    }
+}
+
+// The drive on runs against drive on each pair: amounts through 0 and past 1, the hard
+// knee, silent stretches (taken one pair at a time) and a single quiet channel.
+TEST(FxBlocks, DriveRunsMatchDriveOnEachPair) {
+    const bool avx2Before = driveAvx2Available();
+    for (bool avx2 : {false, true}) {
+        if (avx2 && !driveAvx2Available())
+            continue;
+        ASSERT_TRUE(setDriveAvx2(avx2));
+        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+        auto one = std::make_unique<CandleFx>();
+        auto run = std::make_unique<CandleFx>();
+        one->setSampleRate(48000.0f);
+        run->setSampleRate(48000.0f);
+        std::mt19937 rng{21};
+        std::uniform_real_distribution<float> noise{-1.2f, 1.2f};
+        const int total = 60000;
+        std::vector<float> l(total), r(total), amount(total), colour(total);
+        for (int i = 0; i < total; ++i) {
+            const int part = i / 1500;
+            const bool quiet = part % 5 == 4 || (i > 40000 && i < 52000);
+            l[i] = quiet ? 0.0f : noise(rng) * (part % 3 == 0 ? 0.01f : 1.0f);
+            r[i] = quiet || part % 7 == 2 ? 0.0f : noise(rng);
+            amount[i] = part % 9 == 5 ? 0.0f : 1.1f * std::fabs(std::sin(0.0002f * i));
+            colour[i] = part % 4 == 1 ? -0.2f : 0.5f + 0.6f * std::sin(0.0005f * i);
+        }
+        std::vector<float> rl = l, rr = r;
+        for (int i = 0; i < total;) {
+            const int n = std::min(blockSize(rng), total - i);
+            run->driveRun(rl.data() + i, rr.data() + i, amount.data() + i, colour.data() + i, n);
+            i += n;
+        }
+        for (int i = 0; i < total; ++i) {
+            one->drive(l[i], r[i], amount[i], colour[i]);
+            ASSERT_TRUE(sameBits(l[i], rl[i])) << "sample " << i;
+            ASSERT_TRUE(sameBits(r[i], rr[i])) << "sample " << i;
+        }
+        expectSameDrive(*one, *run);
+    }
+    setDriveAvx2(avx2Before);
+}
+
+// The candle through lit, unlit (fade out, drain to its end), waking, drive 0 and above
+// the hard knee, FX Y 1, a path, and stretches of silence, with both drive kernels.
+TEST(FxBlocks, CandleBlocksMatchSampleBySample) {
+    struct Scene {
+        float on, bypass, drive, y, colour, mix, path; // path < 0: none
+        int frames;
+    };
+    const Scene scenes[] = {
+        {1, 0, 0.48f, 0.49f, 0.54f, 0.82f, -1, 6000}, {1, 0, 0.95f, 0.1f, 1.0f, 1.0f, -1, 6000},
+        {1, 0, 0.0f, 0.3f, 0.0f, 0.7f, -1, 3000},     {1, 0, 0.8f, 1.0f, 0.3f, 0.6f, -1, 3000},
+        {0, 0, 0.8f, 0.4f, 0.3f, 0.6f, -1, 8000 * 13}, {1, 0, 0.6f, 0.2f, 0.7f, 0.9f, 0.3f, 5000},
+        {1, 1, 0.6f, 0.2f, 0.7f, 0.9f, -1, 4000},     {1, 0, 0.75f, 0.05f, 0.2f, 0.5f, 0.9f, 5000},
+    };
+    const bool avx2Before = driveAvx2Available();
+    for (bool avx2 : {false, true}) {
+        if (avx2 && !driveAvx2Available())
+            continue;
+        ASSERT_TRUE(setDriveAvx2(avx2));
+        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+        auto one = std::make_unique<CandleFx>();
+        auto block = std::make_unique<CandleFx>();
+        for (CandleFx* fx : {one.get(), block.get()}) {
+            fx->setSampleRate(8000.0f);
+            fx->shimmer.setSampleRate(8000.0f);
+        }
+        Params p{};
+        std::mt19937 rng{3};
+        std::uniform_real_distribution<float> noise{-0.7f, 0.7f};
+        one->reset(p);
+        block->reset(p);
+        int at = 0;
+        for (const Scene& s : scenes) {
+            p[ParamId::FxOn] = s.on;
+            p[ParamId::FxBypass] = s.bypass;
+            p[ParamId::FxDrive] = s.drive;
+            p[ParamId::FxY] = s.y;
+            p[ParamId::FxColor] = s.colour;
+            p[ParamId::FxMix] = s.mix;
+            const bool follow = s.path >= 0.0f;
+            const PointXY path{s.path, 1.0f - s.path};
+            for (int done = 0; done < s.frames;) {
+                const int n = std::min(blockSize(rng), s.frames - done);
+                std::vector<float> l(n), r(n), mix(n), x(n), y(n);
+                for (int i = 0; i < n; ++i) {
+                    const bool quiet = ((at + done + i) / 700) % 4 == 3;
+                    l[i] = quiet ? 0.0f : noise(rng);
+                    r[i] = quiet ? 0.0f : noise(rng);
+                }
+                std::vector<float> bl = l, br = r;
+                block->processBlock(bl.data(), br.data(), n, p, follow, path, mix.data(), x.data(), y.data());
+                for (int i = 0; i < n; ++i) {
+                    one->process(l[i], r[i], p, follow, path);
+                    ASSERT_TRUE(sameBits(l[i], bl[i])) << "sample " << at + done + i;
+                    ASSERT_TRUE(sameBits(r[i], br[i])) << "sample " << at + done + i;
+                    ASSERT_TRUE(sameBits(mix[i], one->mix));
+                    ASSERT_TRUE(sameBits(x[i], one->position.x));
+                    ASSERT_TRUE(sameBits(y[i], one->position.y));
+                }
+                done += n;
+            }
+            at += s.frames;
+            EXPECT_EQ(one->drainLeft, block->drainLeft);
+            EXPECT_TRUE(sameBits(one->colour, block->colour));
+            expectSameDrive(*one, *block);
+            expectSameShimmerState(one->shimmer, block->shimmer);
+        }
+    }
+    setDriveAvx2(avx2Before);
+}
+
+} // namespace
+} // namespace lake
