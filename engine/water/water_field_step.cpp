@@ -2,6 +2,7 @@
 // on the nine-point Laplacian with its potential and swell, the obstacle reflections and the
 // damped update.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE__)
@@ -187,6 +188,18 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
 namespace {
 using F4 = float __attribute__((vector_size(16)));
 using F8 = float __attribute__((vector_size(32)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+using I8 = std::int32_t __attribute__((vector_size(32)));
+template <class V>
+struct IntLanes;
+template <>
+struct IntLanes<F4> {
+    using type = I4;
+};
+template <>
+struct IntLanes<F8> {
+    using type = I8;
+};
 
 template <class V>
 constexpr int lanes = sizeof(V) / sizeof(float);
@@ -201,8 +214,8 @@ template <class V>
 [[gnu::always_inline]] inline void store(float* p, const V& v) {
     std::memcpy(p, &v, sizeof(v));
 }
-template <class V>
-[[gnu::always_inline]] inline V splat(float x) {
+template <class V, class T = float>
+[[gnu::always_inline]] inline V splat(T x) {
     V v;
     for (int i = 0; i < lanes<V>; ++i)
         v[i] = x;
@@ -236,11 +249,14 @@ template <class V>
     return {splat<V>(-v), splat<V>(v), splat<V>(-h), splat<V>(h)};
 }
 
-// Exact zero where |v| < kFlush.
+// Exact zero where |v| < kFlush. |v| is v with its sign bit cleared (one and, where a
+// compare and a select would take the multiply ports); the result is the same for every v,
+// -0 and NaN included.
 template <class V>
 [[gnu::always_inline]] inline V vflush(const V& v) {
-    const V a = v < splat<V>(0.0f) ? -v : v;
-    return a < splat<V>(kFlush) ? splat<V>(0.0f) : v;
+    using I = typename IntLanes<V>::type;
+    const V a = reinterpret_cast<V>(reinterpret_cast<I>(v) & splat<I>(0x7fffffff));
+    return reinterpret_cast<V>(reinterpret_cast<I>(v) & ~(a < splat<V>(kFlush)));
 }
 
 // The nine-point Laplacian L9 = (2/3)(N + S + E + W - 4 C) + (1/6)(NE + NW + SE + SW - 4 C)
@@ -413,7 +429,7 @@ enum class Lanes { Plain, First, Last, SwellEdge, Swell };
 // damping is min(column factor, row factor), which is the construction's factor of the cell
 // exactly (it grows with the distance to the nearest border), so the damping plane is not
 // streamed through the cache.
-template <class V, Lanes kLanes, bool kFlush>
+template <class V, Lanes kLanes, bool kFlush, bool kInnerRow>
 [[gnu::always_inline]] inline void finishAt(float* v, float* h, const float* b, const V& edRow, const V& next,
                                             const float* edColumn, const Limits<V>& lim, int c) {
     V nv = next;
@@ -431,7 +447,8 @@ template <class V, Lanes kLanes, bool kFlush>
         }
         nv = nv + d;
     }
-    const V ed = vmin(load<V>(edColumn + c), edRow);
+    // In a row whose factor is the largest, the minimum is the column's factor.
+    const V ed = kInnerRow ? load<V>(edColumn + c) : vmin(load<V>(edColumn + c), edRow);
     const V vv = vlimit<V>(ed * nv, lim.velocityLo, lim.velocityHi);
     const V hh = vlimit<V>(splat<V>(0.997f) * (hm + vv), lim.heightLo, lim.heightHi);
     store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
@@ -440,41 +457,42 @@ template <class V, Lanes kLanes, bool kFlush>
 
 // 5, 7 and 8 at columns c.. of the rows r and r + 1: the wave equation of both from the
 // four wave source rows around them, then the swell and the update.
-template <class V, Lanes kLanes, bool kFlush>
+template <class V, Lanes kLanes, bool kFlush, bool kInnerRow>
 [[gnu::always_inline]] inline void finishPairAt(const RowInputs& a, const RowInputs& b, const V& edA, const V& edB,
                                                 const float* edColumn, const Limits<V>& lim, int c) {
     // Row r + 1 lies one row after row r in every plane.
     const RowTaps<V> t1 = taps<V>(a.um, c), t2 = taps<V>(a.us, c);
-    finishAt<V, kLanes, kFlush>(a.v, a.h, a.b, edA, waveAt<V>(load<V>(a.v + c), taps<V>(a.un, c), t1, t2), edColumn,
+    finishAt<V, kLanes, kFlush, kInnerRow>(a.v, a.h, a.b, edA, waveAt<V>(load<V>(a.v + c), taps<V>(a.un, c), t1, t2), edColumn,
                                 lim, c);
-    finishAt<V, kLanes, kFlush>(a.v + W, a.h + W, a.b + W, edB,
+    finishAt<V, kLanes, kFlush, kInnerRow>(a.v + W, a.h + W, a.b + W, edB,
                                 waveAt<V>(load<V>(a.v + W + c), t1, t2, taps<V>(b.us, c)), edColumn, lim, c);
 }
 
 // Rows r and r + 1 (r odd, so both lie inside the swell's rows 9..134 or both outside),
-// finished in one pass over them.
-template <class V, bool kFlush>
+// finished in one pass over them. kInnerRow: both rows have the largest damping factor, which
+// no column's factor exceeds.
+template <class V, bool kFlush, bool kInnerRow>
 [[gnu::always_inline]] inline void finishRowPairT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim) {
     constexpr int L = lanes<V>;
     const RowInputs a = rowInputs(f, w, r);
     const RowInputs b = rowInputs(f, w, r + 1);
     const float* edColumn = f.edgeDamping[H / 2];
     const V edA = splat<V>(a.edRow), edB = splat<V>(b.edRow);
-    finishPairAt<V, Lanes::First, kFlush>(a, b, edA, edB, edColumn, lim, 0);
+    finishPairAt<V, Lanes::First, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, 0);
     if (r >= 9 && r + 1 <= H - 10) {
         for (int c = L; c < 8; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush>(a, b, edA, edB, edColumn, lim, c);
-        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, edA, edB, edColumn, lim, 8);
+            finishPairAt<V, Lanes::Plain, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, c);
+        finishPairAt<V, Lanes::SwellEdge, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, 8);
         for (int c = 8 + L; c < W - 8 - L; c += L)
-            finishPairAt<V, Lanes::Swell, kFlush>(a, b, edA, edB, edColumn, lim, c);
-        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, edA, edB, edColumn, lim, W - 8 - L);
+            finishPairAt<V, Lanes::Swell, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, c);
+        finishPairAt<V, Lanes::SwellEdge, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, W - 8 - L);
         for (int c = W - 8; c < W - L; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush>(a, b, edA, edB, edColumn, lim, c);
+            finishPairAt<V, Lanes::Plain, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, c);
     } else {
         for (int c = L; c < W - L; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush>(a, b, edA, edB, edColumn, lim, c);
+            finishPairAt<V, Lanes::Plain, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, c);
     }
-    finishPairAt<V, Lanes::Last, kFlush>(a, b, edA, edB, edColumn, lim, W - L);
+    finishPairAt<V, Lanes::Last, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, W - L);
     if (f.heightCopy) {
         std::memcpy(f.heightCopy[r], a.h, sizeof(float) * W);
         std::memcpy(f.heightCopy[r + 1], b.h, sizeof(float) * W);
@@ -557,6 +575,9 @@ template <class V, bool kFlush>
     constexpr int kLast = H - 2; // 142
     static_assert(kLast % 2 == 0, "rows 1..142 go in pairs");
     const Limits<V> lim = limitValues<V>();
+    float edColumnMax = f.edgeDamping[H / 2][0];
+    for (int c = 1; c < W; ++c)
+        edColumnMax = f.edgeDamping[H / 2][c] > edColumnMax ? f.edgeDamping[H / 2][c] : edColumnMax;
     WaveRows wave;
     // The values one float beyond a row's ends only reach the columns 0 and 223 of the
     // next velocity, which are put back to 0.
@@ -602,7 +623,10 @@ template <class V, bool kFlush>
             }
         }
         if (r + 1 < nearFirst || r > nearLast) {
-            finishRowPairT<V, kFlush>(f, wave, r, lim);
+            if (f.edgeDamping[r][W / 2] >= edColumnMax && f.edgeDamping[r + 1][W / 2] >= edColumnMax)
+                finishRowPairT<V, kFlush, true>(f, wave, r, lim);
+            else
+                finishRowPairT<V, kFlush, false>(f, wave, r, lim);
         } else {
             finishRowStagedT<V, kFlush>(f, wave, r, lim);
             finishRowStagedT<V, kFlush>(f, wave, r + 1, lim);
