@@ -228,10 +228,6 @@ template <class V>
     const V v = lo > x ? lo : x;
     return hi < v ? hi : v;
 }
-template <class V>
-[[gnu::always_inline]] inline V vmin(const V& a, const V& b) {
-    return a < b ? a : b;
-}
 
 // The update's limits of velocity (-2..2) and height (-4..4). The compiler makes a compare
 // and a blend of the selects above when it sees a constant limit, so the limits are hidden
@@ -250,7 +246,7 @@ template <class V>
 }
 
 // Exact zero where |v| < kFlush. |v| is v with its sign bit cleared (one and, where a
-// compare and a select would take the multiply ports); the result is the same for every v,
+// compare and a select would take the adder ports); the result is the same for every v,
 // -0 and NaN included.
 template <class V>
 [[gnu::always_inline]] inline V vflush(const V& v) {
@@ -393,10 +389,18 @@ struct RowInputs {
     const float* b; // blur row r
     float* v;
     float* h;
-    float edRow; // the damping of the row's middle cell
+    const float* ed; // the damping factors of the row's cells
 };
 
-inline RowInputs rowInputs(WaterField& f, const WaveRows& w, int r) {
+// The damping factor of a cell is min(factor in the middle row at its column, factor in its
+// row's middle column), as it grows with the distance to the nearest border. In a row whose
+// own factor is the largest, that is the middle row's factor at the column: those rows all
+// read the middle row, so the damping plane is not streamed through the cache.
+inline const float* dampingRow(const WaterField& f, int r, float columnMax) {
+    return f.edgeDamping[r][W / 2] >= columnMax ? f.edgeDamping[H / 2] : f.edgeDamping[r];
+}
+
+inline RowInputs rowInputs(WaterField& f, const WaveRows& w, int r, float columnMax) {
     RowInputs in;
     in.un = w.row(r - 1);
     in.um = w.row(r);
@@ -404,7 +408,7 @@ inline RowInputs rowInputs(WaterField& f, const WaveRows& w, int r) {
     in.b = f.blur[r];
     in.v = f.velocity[r];
     in.h = f.height[r];
-    in.edRow = f.edgeDamping[r][W / 2];
+    in.ed = dampingRow(f, r, columnMax);
     return in;
 }
 
@@ -425,13 +429,10 @@ enum class Lanes { Plain, First, Last, SwellEdge, Swell };
 
 // 7 and 8 at columns c.. of a row without obstacle work (its velocity v, height h and
 // blur row b), from its wave equation's next velocity nv, in registers: the swell and the
-// damped update, with the same operations in the same order as the stage-by-stage rows. The
-// damping is min(column factor, row factor), which is the construction's factor of the cell
-// exactly (it grows with the distance to the nearest border), so the damping plane is not
-// streamed through the cache.
-template <class V, Lanes kLanes, bool kFlush, bool kInnerRow>
-[[gnu::always_inline]] inline void finishAt(float* v, float* h, const float* b, const V& edRow, const V& next,
-                                            const float* edColumn, const Limits<V>& lim, int c) {
+// damped update, with the same operations in the same order as the stage-by-stage rows.
+template <class V, Lanes kLanes, bool kFlush>
+[[gnu::always_inline]] inline void finishAt(float* v, float* h, const float* b, const float* ed, const V& next,
+                                            const Limits<V>& lim, int c) {
     V nv = next;
     const V hm = load<V>(h + c);
     if constexpr (kLanes == Lanes::First)
@@ -447,9 +448,7 @@ template <class V, Lanes kLanes, bool kFlush, bool kInnerRow>
         }
         nv = nv + d;
     }
-    // In a row whose factor is the largest, the minimum is the column's factor.
-    const V ed = kInnerRow ? load<V>(edColumn + c) : vmin(load<V>(edColumn + c), edRow);
-    const V vv = vlimit<V>(ed * nv, lim.velocityLo, lim.velocityHi);
+    const V vv = vlimit<V>(load<V>(ed + c) * nv, lim.velocityLo, lim.velocityHi);
     const V hh = vlimit<V>(splat<V>(0.997f) * (hm + vv), lim.heightLo, lim.heightHi);
     store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
     store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
@@ -457,42 +456,38 @@ template <class V, Lanes kLanes, bool kFlush, bool kInnerRow>
 
 // 5, 7 and 8 at columns c.. of the rows r and r + 1: the wave equation of both from the
 // four wave source rows around them, then the swell and the update.
-template <class V, Lanes kLanes, bool kFlush, bool kInnerRow>
-[[gnu::always_inline]] inline void finishPairAt(const RowInputs& a, const RowInputs& b, const V& edA, const V& edB,
-                                                const float* edColumn, const Limits<V>& lim, int c) {
-    // Row r + 1 lies one row after row r in every plane.
+template <class V, Lanes kLanes, bool kFlush>
+[[gnu::always_inline]] inline void finishPairAt(const RowInputs& a, const RowInputs& b, const Limits<V>& lim, int c) {
+    // Row r + 1 lies one row after row r in every plane but the damping.
     const RowTaps<V> t1 = taps<V>(a.um, c), t2 = taps<V>(a.us, c);
-    finishAt<V, kLanes, kFlush, kInnerRow>(a.v, a.h, a.b, edA, waveAt<V>(load<V>(a.v + c), taps<V>(a.un, c), t1, t2), edColumn,
-                                lim, c);
-    finishAt<V, kLanes, kFlush, kInnerRow>(a.v + W, a.h + W, a.b + W, edB,
-                                waveAt<V>(load<V>(a.v + W + c), t1, t2, taps<V>(b.us, c)), edColumn, lim, c);
+    finishAt<V, kLanes, kFlush>(a.v, a.h, a.b, a.ed, waveAt<V>(load<V>(a.v + c), taps<V>(a.un, c), t1, t2), lim, c);
+    finishAt<V, kLanes, kFlush>(a.v + W, a.h + W, a.b + W, b.ed,
+                                waveAt<V>(load<V>(a.v + W + c), t1, t2, taps<V>(b.us, c)), lim, c);
 }
 
 // Rows r and r + 1 (r odd, so both lie inside the swell's rows 9..134 or both outside),
-// finished in one pass over them. kInnerRow: both rows have the largest damping factor, which
-// no column's factor exceeds.
-template <class V, bool kFlush, bool kInnerRow>
-[[gnu::always_inline]] inline void finishRowPairT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim) {
+// finished in one pass over them.
+template <class V, bool kFlush>
+[[gnu::always_inline]] inline void finishRowPairT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim,
+                                                  float columnMax) {
     constexpr int L = lanes<V>;
-    const RowInputs a = rowInputs(f, w, r);
-    const RowInputs b = rowInputs(f, w, r + 1);
-    const float* edColumn = f.edgeDamping[H / 2];
-    const V edA = splat<V>(a.edRow), edB = splat<V>(b.edRow);
-    finishPairAt<V, Lanes::First, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, 0);
+    const RowInputs a = rowInputs(f, w, r, columnMax);
+    const RowInputs b = rowInputs(f, w, r + 1, columnMax);
+    finishPairAt<V, Lanes::First, kFlush>(a, b, lim, 0);
     if (r >= 9 && r + 1 <= H - 10) {
         for (int c = L; c < 8; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, c);
-        finishPairAt<V, Lanes::SwellEdge, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, 8);
+            finishPairAt<V, Lanes::Plain, kFlush>(a, b, lim, c);
+        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, lim, 8);
         for (int c = 8 + L; c < W - 8 - L; c += L)
-            finishPairAt<V, Lanes::Swell, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, c);
-        finishPairAt<V, Lanes::SwellEdge, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, W - 8 - L);
+            finishPairAt<V, Lanes::Swell, kFlush>(a, b, lim, c);
+        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, lim, W - 8 - L);
         for (int c = W - 8; c < W - L; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, c);
+            finishPairAt<V, Lanes::Plain, kFlush>(a, b, lim, c);
     } else {
         for (int c = L; c < W - L; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, c);
+            finishPairAt<V, Lanes::Plain, kFlush>(a, b, lim, c);
     }
-    finishPairAt<V, Lanes::Last, kFlush, kInnerRow>(a, b, edA, edB, edColumn, lim, W - L);
+    finishPairAt<V, Lanes::Last, kFlush>(a, b, lim, W - L);
     if (f.heightCopy) {
         std::memcpy(f.heightCopy[r], a.h, sizeof(float) * W);
         std::memcpy(f.heightCopy[r + 1], b.h, sizeof(float) * W);
@@ -556,7 +551,7 @@ template <class V, bool kFlush>
 
 template <class V, bool kFlush>
 [[gnu::always_inline]] inline void finishRowStagedT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim) {
-    const RowInputs in = rowInputs(f, w, r);
+    const RowInputs in = rowInputs(f, w, r, 2.0f);
     waveRowT<V>(f, in, r);
     f.applyObstaclesToRow(f.nextVelocity[r], f.potential, 1.0f, r);
     if (r >= 9 && r <= H - 10)
@@ -575,9 +570,9 @@ template <class V, bool kFlush>
     constexpr int kLast = H - 2; // 142
     static_assert(kLast % 2 == 0, "rows 1..142 go in pairs");
     const Limits<V> lim = limitValues<V>();
-    float edColumnMax = f.edgeDamping[H / 2][0];
+    float columnMax = f.edgeDamping[H / 2][0];
     for (int c = 1; c < W; ++c)
-        edColumnMax = f.edgeDamping[H / 2][c] > edColumnMax ? f.edgeDamping[H / 2][c] : edColumnMax;
+        columnMax = f.edgeDamping[H / 2][c] > columnMax ? f.edgeDamping[H / 2][c] : columnMax;
     WaveRows wave;
     // The values one float beyond a row's ends only reach the columns 0 and 223 of the
     // next velocity, which are put back to 0.
@@ -623,10 +618,7 @@ template <class V, bool kFlush>
             }
         }
         if (r + 1 < nearFirst || r > nearLast) {
-            if (f.edgeDamping[r][W / 2] >= edColumnMax && f.edgeDamping[r + 1][W / 2] >= edColumnMax)
-                finishRowPairT<V, kFlush, true>(f, wave, r, lim);
-            else
-                finishRowPairT<V, kFlush, false>(f, wave, r, lim);
+            finishRowPairT<V, kFlush>(f, wave, r, lim, columnMax);
         } else {
             finishRowStagedT<V, kFlush>(f, wave, r, lim);
             finishRowStagedT<V, kFlush>(f, wave, r + 1, lim);
