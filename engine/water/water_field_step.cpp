@@ -422,72 +422,105 @@ template <class V>
     return splat<V>(0.016f) * (s - hm);
 }
 
+// The swell terms of a pair of rows, then their next velocities.
+struct alignas(32) SwellRows {
+    float rows[2][W];
+};
+
 // Where a vector lies in its row: the first and last hold the columns 0 and 223, where the
 // wave equation is not computed (its next velocity is 0); the swell covers columns 9..214,
 // so the vectors holding columns 8 and 215 mask those lanes.
 enum class Lanes { Plain, First, Last, SwellEdge, Swell };
 
-// 7 and 8 at columns c.. of a row without obstacle work (its velocity v, height h and
-// blur row b), from its wave equation's next velocity nv, in registers: the swell and the
-// damped update, with the same operations in the same order as the stage-by-stage rows.
-template <class V, Lanes kLanes, bool kFlush>
-[[gnu::always_inline]] inline void finishAt(float* v, float* h, const float* b, const float* ed, const V& next,
-                                            const Limits<V>& lim, int c) {
-    V nv = next;
-    const V hm = load<V>(h + c);
+// The rows away from the stones run the stages in the same order on each value as the
+// stage-by-stage rows below.
+// 5 and 7 at columns c.. of a row: its wave equation's next velocity, with the swell term
+// added where the row has one.
+template <class V, Lanes kLanes>
+[[gnu::always_inline]] inline V nextAt(const V& wave, const float* sw, int c) {
+    V nv = wave;
     if constexpr (kLanes == Lanes::First)
         nv[0] = 0.0f;
     if constexpr (kLanes == Lanes::Last)
         nv[lanes<V> - 1] = 0.0f;
-    if constexpr (kLanes == Lanes::Swell || kLanes == Lanes::SwellEdge) {
-        V d = swellAt<V>(b, hm, c);
-        if constexpr (kLanes == Lanes::SwellEdge) {
-            for (int i = 0; i < lanes<V>; ++i)
-                if (c + i < 9 || c + i > W - 10)
-                    d[i] = 0.0f;
-        }
-        nv = nv + d;
-    }
-    const V vv = vlimit<V>(load<V>(ed + c) * nv, lim.velocityLo, lim.velocityHi);
-    const V hh = vlimit<V>(splat<V>(0.997f) * (hm + vv), lim.heightLo, lim.heightHi);
+    if constexpr (kLanes == Lanes::Swell || kLanes == Lanes::SwellEdge)
+        nv = nv + load<V>(sw + c);
+    return nv;
+}
+
+// 5 and 7 at columns c.. of the rows r and r + 1: the wave equation of both from the four
+// wave source rows around them, plus the swell; the next velocities go into the swell rows.
+template <class V, Lanes kLanes>
+[[gnu::always_inline]] inline void nextPairAt(const RowInputs& a, const RowInputs& b, SwellRows& sw, int c) {
+    // Row r + 1 lies one row after row r in every plane but the damping.
+    const RowTaps<V> t1 = taps<V>(a.um, c), t2 = taps<V>(a.us, c);
+    const V n0 = nextAt<V, kLanes>(waveAt<V>(load<V>(a.v + c), taps<V>(a.un, c), t1, t2), sw.rows[0], c);
+    const V n1 = nextAt<V, kLanes>(waveAt<V>(load<V>(a.v + W + c), t1, t2, taps<V>(b.us, c)), sw.rows[1], c);
+    store<V>(sw.rows[0] + c, n0);
+    store<V>(sw.rows[1] + c, n1);
+}
+
+// 8. The damped update at columns c.. of a row without obstacle work, from its next velocity.
+template <class V, bool kFlush>
+[[gnu::always_inline]] inline void updateAt(float* v, float* h, const float* nv, const float* ed, const Limits<V>& lim,
+                                            int c) {
+    const V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c), lim.velocityLo, lim.velocityHi);
+    const V hh = vlimit<V>(splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
     store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
     store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
 }
 
-// 5, 7 and 8 at columns c.. of the rows r and r + 1: the wave equation of both from the
-// four wave source rows around them, then the swell and the update.
-template <class V, Lanes kLanes, bool kFlush>
-[[gnu::always_inline]] inline void finishPairAt(const RowInputs& a, const RowInputs& b, const Limits<V>& lim, int c) {
-    // Row r + 1 lies one row after row r in every plane but the damping.
-    const RowTaps<V> t1 = taps<V>(a.um, c), t2 = taps<V>(a.us, c);
-    finishAt<V, kLanes, kFlush>(a.v, a.h, a.b, a.ed, waveAt<V>(load<V>(a.v + c), taps<V>(a.un, c), t1, t2), lim, c);
-    finishAt<V, kLanes, kFlush>(a.v + W, a.h + W, a.b + W, b.ed,
-                                waveAt<V>(load<V>(a.v + W + c), t1, t2, taps<V>(b.us, c)), lim, c);
+// 7. The swell terms of rows r and r + 1 at columns 8..215.
+template <class V>
+[[gnu::always_inline]] inline void swellPairT(const RowInputs& a, SwellRows& sw) {
+    constexpr int L = lanes<V>;
+    for (int k = 0; k < 2; ++k) {
+        const float* b = a.b + k * W;
+        const float* h = a.h + k * W;
+        float* out = sw.rows[k];
+        for (int c = 8; c < W - 8; c += L) {
+            V d = swellAt<V>(b, load<V>(h + c), c);
+            if (c == 8 || c + L > W - 9) {
+                for (int i = 0; i < L; ++i)
+                    if (c + i < 9 || c + i > W - 10)
+                        d[i] = 0.0f;
+            }
+            store<V>(out + c, d);
+        }
+    }
 }
 
 // Rows r and r + 1 (r odd, so both lie inside the swell's rows 9..134 or both outside),
-// finished in one pass over them.
+// finished two rows at a time in short passes that stay in the first-level cache: the swell
+// terms, the next velocities, the update. Each pass's chains of dependent sums are short
+// enough for many columns to be in flight at once.
 template <class V, bool kFlush>
 [[gnu::always_inline]] inline void finishRowPairT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim,
                                                   float columnMax) {
     constexpr int L = lanes<V>;
     const RowInputs a = rowInputs(f, w, r, columnMax);
     const RowInputs b = rowInputs(f, w, r + 1, columnMax);
-    finishPairAt<V, Lanes::First, kFlush>(a, b, lim, 0);
+    SwellRows sw;
+    nextPairAt<V, Lanes::First>(a, b, sw, 0);
     if (r >= 9 && r + 1 <= H - 10) {
+        swellPairT<V>(a, sw);
         for (int c = L; c < 8; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush>(a, b, lim, c);
-        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, lim, 8);
+            nextPairAt<V, Lanes::Plain>(a, b, sw, c);
+        nextPairAt<V, Lanes::SwellEdge>(a, b, sw, 8);
         for (int c = 8 + L; c < W - 8 - L; c += L)
-            finishPairAt<V, Lanes::Swell, kFlush>(a, b, lim, c);
-        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, lim, W - 8 - L);
+            nextPairAt<V, Lanes::Swell>(a, b, sw, c);
+        nextPairAt<V, Lanes::SwellEdge>(a, b, sw, W - 8 - L);
         for (int c = W - 8; c < W - L; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush>(a, b, lim, c);
+            nextPairAt<V, Lanes::Plain>(a, b, sw, c);
     } else {
         for (int c = L; c < W - L; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush>(a, b, lim, c);
+            nextPairAt<V, Lanes::Plain>(a, b, sw, c);
     }
-    finishPairAt<V, Lanes::Last, kFlush>(a, b, lim, W - L);
+    nextPairAt<V, Lanes::Last>(a, b, sw, W - L);
+    for (int c = 0; c < W; c += L) {
+        updateAt<V, kFlush>(a.v, a.h, sw.rows[0], a.ed, lim, c);
+        updateAt<V, kFlush>(b.v, b.h, sw.rows[1], b.ed, lim, c);
+    }
     if (f.heightCopy) {
         std::memcpy(f.heightCopy[r], a.h, sizeof(float) * W);
         std::memcpy(f.heightCopy[r + 1], b.h, sizeof(float) * W);
@@ -532,15 +565,15 @@ template <class V, bool kFlush>
         const float* ob = f.obstacle[r];
         for (int c = 0; c < W; c += lanes<V>) {
             V keep = splat<V>(1.0f) - load<V>(ob + c);
-            V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c) * keep, lim.velocityLo, lim.velocityHi);
-            V hh = vlimit<V>(keep * splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
+            const V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c) * keep, lim.velocityLo, lim.velocityHi);
+            const V hh = vlimit<V>(keep * splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
             store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
             store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
         }
     } else {
         for (int c = 0; c < W; c += lanes<V>) {
-            V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c), lim.velocityLo, lim.velocityHi);
-            V hh = vlimit<V>(splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
+            const V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c), lim.velocityLo, lim.velocityHi);
+            const V hh = vlimit<V>(splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
             store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
             store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
         }
