@@ -460,14 +460,18 @@ template <class V, Lanes kLanes>
     store<V>(sw.rows[1] + c, n1);
 }
 
-// 8. The damped update at columns c.. of a row without obstacle work, from its next velocity.
-template <class V, bool kFlush>
-[[gnu::always_inline]] inline void updateAt(float* v, float* h, const float* nv, const float* ed, const Limits<V>& lim,
-                                            int c) {
+// 8. The damped update at columns c.. of a row without obstacle work, from its next velocity;
+// the new heights also go to the copy row, if there is one.
+template <class V, bool kFlush, bool kCopy>
+[[gnu::always_inline]] inline void updateAt(float* v, float* h, float* copy, const float* nv, const float* ed,
+                                            const Limits<V>& lim, int c) {
     const V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c), lim.velocityLo, lim.velocityHi);
     const V hh = vlimit<V>(splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
+    const V stored = kFlush ? vflush<V>(hh) : hh;
     store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
-    store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
+    store<V>(h + c, stored);
+    if constexpr (kCopy)
+        store<V>(copy + c, stored);
 }
 
 // 7. The swell terms of rows r and r + 1 at columns 8..215.
@@ -517,13 +521,17 @@ template <class V, bool kFlush>
             nextPairAt<V, Lanes::Plain>(a, b, sw, c);
     }
     nextPairAt<V, Lanes::Last>(a, b, sw, W - L);
-    for (int c = 0; c < W; c += L) {
-        updateAt<V, kFlush>(a.v, a.h, sw.rows[0], a.ed, lim, c);
-        updateAt<V, kFlush>(b.v, b.h, sw.rows[1], b.ed, lim, c);
-    }
     if (f.heightCopy) {
-        std::memcpy(f.heightCopy[r], a.h, sizeof(float) * W);
-        std::memcpy(f.heightCopy[r + 1], b.h, sizeof(float) * W);
+        float* copy = f.heightCopy[r];
+        for (int c = 0; c < W; c += L) {
+            updateAt<V, kFlush, true>(a.v, a.h, copy, sw.rows[0], a.ed, lim, c);
+            updateAt<V, kFlush, true>(b.v, b.h, copy + W, sw.rows[1], b.ed, lim, c);
+        }
+    } else {
+        for (int c = 0; c < W; c += L) {
+            updateAt<V, kFlush, false>(a.v, a.h, nullptr, sw.rows[0], a.ed, lim, c);
+            updateAt<V, kFlush, false>(b.v, b.h, nullptr, sw.rows[1], b.ed, lim, c);
+        }
     }
 }
 

@@ -524,6 +524,31 @@ TEST(WaterField, RowsGiveTheirPinnedResultsToTheBit) {
     }
 }
 
+// The copy target gets the new height plane of every step, bit for bit, whether the rows
+// are finished away from the stones or stage by stage beside a BASS stone.
+TEST(WaterField, TheStepCopiesItsNewHeights) {
+    struct Case {
+        ObjectKind kind;
+        float x;
+    };
+    const Case cases[] = {{ObjectKind::Empty, 0.5f}, {ObjectKind::Bass, 0.5f}, {ObjectKind::Bass, 0.04f},
+                          {ObjectKind::Glass, 0.96f}};
+    auto copy = std::make_unique<float[][W]>(H);
+    for (const Case& k : cases) {
+        auto f = freshField();
+        Params p = emptyLake();
+        if (k.kind != ObjectKind::Empty)
+            placeObject(p, 0, k.kind, k.x, 0.5f, 0.9f);
+        for (int i = 0; i < 12; ++i) {
+            f->addRing(0.3f + 0.03f * static_cast<float>(i), 0.45f, 3.0f, 0.2f);
+            std::memset(copy.get(), 0x7f, sizeof(float) * W * H); // a NaN everywhere
+            f->step(p, 0.5f, 0.0f, copy.get());
+            ASSERT_EQ(std::memcmp(copy.get(), f->height, sizeof(f->height)), 0)
+                << "kind " << static_cast<int>(k.kind) << " step " << i;
+        }
+    }
+}
+
 TEST(WaterField, BassStonesReflectWaves) {
     // A wave meeting a BASS stone: the water inside the stone stays still.
     auto f = freshField();
