@@ -367,14 +367,17 @@ template <class V>
 // once (powers of two, so the result is exactly the same).
 
 template <class V>
+[[gnu::always_inline]] inline V blurAt(const float* hm, int c) {
+    return load<V>(hm + c - 9) + load<V>(hm + c + 9) + splat<V>(6.0f) * (load<V>(hm + c - 6) + load<V>(hm + c + 6)) +
+           splat<V>(15.0f) * (load<V>(hm + c - 3) + load<V>(hm + c + 3)) + splat<V>(20.0f) * load<V>(hm + c);
+}
+
+template <class V>
 [[gnu::always_inline]] inline void blurRowT(WaterField& f, int r) {
     const float* hm = f.height[r];
     float* bl = f.blur[r];
     for (int c = 8; c < W - 8; c += lanes<V>)
-        store<V>(bl + c, (load<V>(hm + c - 9) + load<V>(hm + c + 9) +
-                          splat<V>(6.0f) * (load<V>(hm + c - 6) + load<V>(hm + c + 6)) +
-                          splat<V>(15.0f) * (load<V>(hm + c - 3) + load<V>(hm + c + 3)) +
-                          splat<V>(20.0f) * load<V>(hm + c)));
+        store<V>(bl + c, blurAt<V>(hm, c));
     bl[8] = 0.0f;
     bl[W - 9] = 0.0f;
 }
@@ -414,12 +417,16 @@ inline RowInputs rowInputs(WaterField& f, const WaveRows& w, int r, float column
 
 // 7. Swell at columns c.. of row r: the water slowly settles toward its wide binomial blur.
 template <class V>
-[[gnu::always_inline]] inline V swellAt(const float* b, const V& hm, int c) {
-    V s = (load<V>(b - 9 * W + c) + load<V>(b + 9 * W + c) +
+[[gnu::always_inline]] inline V swellAt(const float* b, const V& hm, int c, const V& below) {
+    V s = (load<V>(b - 9 * W + c) + below +
            splat<V>(6.0f) * (load<V>(b - 6 * W + c) + load<V>(b + 6 * W + c)) +
            splat<V>(15.0f) * (load<V>(b - 3 * W + c) + load<V>(b + 3 * W + c)) + splat<V>(20.0f) * load<V>(b + c)) *
           splat<V>(1.0f / 4096.0f);
     return splat<V>(0.016f) * (s - hm);
+}
+template <class V>
+[[gnu::always_inline]] inline V swellAt(const float* b, const V& hm, int c) {
+    return swellAt<V>(b, hm, c, load<V>(b + 9 * W + c));
 }
 
 // The swell terms of a pair of rows, then their next velocities.
@@ -474,23 +481,41 @@ template <class V, bool kFlush, bool kCopy>
         store<V>(copy + c, stored);
 }
 
-// 7. The swell terms of rows r and r + 1 at columns 8..215.
-template <class V>
-[[gnu::always_inline]] inline void swellPairT(const RowInputs& a, SwellRows& sw) {
+// 3 and 7: the blur of rows r + 9 and r + 10 and the swell terms of rows r and r + 1 at
+// columns 8..215 in one pass, the swells taking their last blur rows from the registers.
+// The blur rows' columns 8 and 215 are 0. kBelow: row r + 10 is blurred (not past row 142).
+template <class V, bool kBelow>
+[[gnu::always_inline]] inline void blurSwellPairT(WaterField& f, const RowInputs& a, int r, SwellRows& sw) {
     constexpr int L = lanes<V>;
-    for (int k = 0; k < 2; ++k) {
-        const float* b = a.b + k * W;
-        const float* h = a.h + k * W;
-        float* out = sw.rows[k];
-        for (int c = 8; c < W - 8; c += L) {
-            V d = swellAt<V>(b, load<V>(h + c), c);
-            if (c == 8 || c + L > W - 9) {
-                for (int i = 0; i < L; ++i)
-                    if (c + i < 9 || c + i > W - 10)
-                        d[i] = 0.0f;
-            }
-            store<V>(out + c, d);
+    const float* h9 = f.height[r + 9];
+    const float* h10 = f.height[r + 10];
+    float* b9 = f.blur[r + 9];
+    float* b10 = f.blur[r + 10];
+    for (int c = 8; c < W - 8; c += L) {
+        V x9 = blurAt<V>(h9, c);
+        V x10 = kBelow ? blurAt<V>(h10, c) : load<V>(b10 + c);
+        if (c == 8) {
+            x9[0] = 0.0f;
+            x10[0] = 0.0f;
         }
+        if (c + L > W - 9) {
+            x9[W - 9 - c] = 0.0f;
+            x10[W - 9 - c] = 0.0f;
+        }
+        store<V>(b9 + c, x9);
+        if constexpr (kBelow)
+            store<V>(b10 + c, x10);
+        V d0 = swellAt<V>(a.b, load<V>(a.h + c), c, x9);
+        V d1 = swellAt<V>(a.b + W, load<V>(a.h + W + c), c, x10);
+        if (c == 8 || c + L > W - 9) {
+            for (int i = 0; i < L; ++i)
+                if (c + i < 9 || c + i > W - 10) {
+                    d0[i] = 0.0f;
+                    d1[i] = 0.0f;
+                }
+        }
+        store<V>(sw.rows[0] + c, d0);
+        store<V>(sw.rows[1] + c, d1);
     }
 }
 
@@ -507,7 +532,10 @@ template <class V, bool kFlush>
     SwellRows sw;
     nextPairAt<V, Lanes::First>(a, b, sw, 0);
     if (r >= 9 && r + 1 <= H - 10) {
-        swellPairT<V>(a, sw);
+        if (r + 10 <= H - 2)
+            blurSwellPairT<V, true>(f, a, r, sw);
+        else
+            blurSwellPairT<V, false>(f, a, r, sw);
         for (int c = L; c < 8; c += L)
             nextPairAt<V, Lanes::Plain>(a, b, sw, c);
         nextPairAt<V, Lanes::SwellEdge>(a, b, sw, 8);
@@ -638,8 +666,11 @@ template <class V, bool kFlush>
         }
     }
     for (int r = 1; r < kLast; r += 2) {
-        for (int b = r + 9; b <= r + 10 && b <= kLast; ++b)
-            blurRowT<V>(f, b);
+        // Away from the stones the pairs in the swell's rows blur rows r + 9, r + 10 themselves.
+        const bool away = r + 1 < nearFirst || r > nearLast;
+        if (!(away && r >= 9 && r + 1 <= H - 10))
+            for (int b = r + 9; b <= r + 10 && b <= kLast; ++b)
+                blurRowT<V>(f, b);
         const int p = r + 1;
         if (p + 1 > kLast) {
             potentialRowT<V>(f, wave, p);
@@ -658,7 +689,7 @@ template <class V, bool kFlush>
                 }
             }
         }
-        if (r + 1 < nearFirst || r > nearLast) {
+        if (away) {
             finishRowPairT<V, kFlush>(f, wave, r, lim, columnMax);
         } else {
             finishRowStagedT<V, kFlush>(f, wave, r, lim);
