@@ -42,6 +42,27 @@ void WaterFieldStep(benchmark::State& state) {
 }
 BENCHMARK(WaterFieldStep)->Unit(benchmark::kMicrosecond);
 
+// The rows of the step alone with each build of their kernels (0: four-wide, 1: eight-wide),
+// on a field in motion everywhere.
+void WaterFieldRows(benchmark::State& state) {
+    const lake::WaterRowKernel kernel = state.range(0) == 0 ? lake::WaterRowKernel::Sse : lake::WaterRowKernel::Avx;
+    if (kernel != lake::WaterRowKernel::Sse && lake::waterRowKernel() == lake::WaterRowKernel::Sse) {
+        state.SkipWithError("no AVX");
+        return;
+    }
+    auto field = std::make_unique<lake::WaterField>();
+    for (int r = 1; r < lake::kFieldHeight - 1; ++r)
+        for (int c = 1; c < lake::kFieldWidth - 1; ++c) {
+            field->height[r][c] = 0.01f * static_cast<float>((r * 7 + c * 13) % 17 - 8);
+            field->velocity[r][c] = 0.01f * static_cast<float>((r * 5 + c * 3) % 11 - 5);
+        }
+    for (auto _ : state) {
+        field->stepRows(false, kernel);
+        benchmark::DoNotOptimize(field->height[70][112]);
+    }
+}
+BENCHMARK(WaterFieldRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The engine's whole water tick: sixteen held voices (their rings), lilies, a stone, the
 // step and the display snapshot with its publication.
 void WaterTickSixteenVoices(benchmark::State& state) {

@@ -82,6 +82,10 @@ struct WaterField {
     alignas(64) float edgeDamping[kFieldHeight][kFieldWidth];
     alignas(64) float obstacle[kFieldHeight][kFieldWidth];
     alignas(64) float potential[kFieldHeight][kFieldWidth];
+    // Puts the blur plane 2 KB off the height plane modulo 4 KB: the blur row stored while
+    // the same height row is read would otherwise match it in the address bits that the
+    // processor compares first, and stall the loads.
+    float blurGap[512];
     alignas(64) float blur[kFieldHeight][kFieldWidth];
     float ringKernels[kRingKernels][kRingSize][kRingSize]; // widest first
     float activity[kObjectSlots];

@@ -2,6 +2,7 @@
 // on the nine-point Laplacian with its potential and swell, the obstacle reflections and the
 // damped update.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE__)
@@ -187,6 +188,18 @@ void WaterField::step(const Params& p, float loudness, float onset, float (*copy
 namespace {
 using F4 = float __attribute__((vector_size(16)));
 using F8 = float __attribute__((vector_size(32)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+using I8 = std::int32_t __attribute__((vector_size(32)));
+template <class V>
+struct IntLanes;
+template <>
+struct IntLanes<F4> {
+    using type = I4;
+};
+template <>
+struct IntLanes<F8> {
+    using type = I8;
+};
 
 template <class V>
 constexpr int lanes = sizeof(V) / sizeof(float);
@@ -201,8 +214,8 @@ template <class V>
 [[gnu::always_inline]] inline void store(float* p, const V& v) {
     std::memcpy(p, &v, sizeof(v));
 }
-template <class V>
-[[gnu::always_inline]] inline V splat(float x) {
+template <class V, class T = float>
+[[gnu::always_inline]] inline V splat(T x) {
     V v;
     for (int i = 0; i < lanes<V>; ++i)
         v[i] = x;
@@ -214,10 +227,6 @@ template <class V>
 [[gnu::always_inline]] inline V vlimit(const V& x, const V& lo, const V& hi) {
     const V v = lo > x ? lo : x;
     return hi < v ? hi : v;
-}
-template <class V>
-[[gnu::always_inline]] inline V vmin(const V& a, const V& b) {
-    return a < b ? a : b;
 }
 
 // The update's limits of velocity (-2..2) and height (-4..4). The compiler makes a compare
@@ -236,11 +245,14 @@ template <class V>
     return {splat<V>(-v), splat<V>(v), splat<V>(-h), splat<V>(h)};
 }
 
-// Exact zero where |v| < kFlush.
+// Exact zero where |v| < kFlush. |v| is v with its sign bit cleared (one and, where a
+// compare and a select would take the adder ports); the result is the same for every v,
+// -0 and NaN included.
 template <class V>
 [[gnu::always_inline]] inline V vflush(const V& v) {
-    const V a = v < splat<V>(0.0f) ? -v : v;
-    return a < splat<V>(kFlush) ? splat<V>(0.0f) : v;
+    using I = typename IntLanes<V>::type;
+    const V a = reinterpret_cast<V>(reinterpret_cast<I>(v) & splat<I>(0x7fffffff));
+    return reinterpret_cast<V>(reinterpret_cast<I>(v) & ~(a < splat<V>(kFlush)));
 }
 
 // The nine-point Laplacian L9 = (2/3)(N + S + E + W - 4 C) + (1/6)(NE + NW + SE + SW - 4 C)
@@ -355,14 +367,17 @@ template <class V>
 // once (powers of two, so the result is exactly the same).
 
 template <class V>
+[[gnu::always_inline]] inline V blurAt(const float* hm, int c) {
+    return load<V>(hm + c - 9) + load<V>(hm + c + 9) + splat<V>(6.0f) * (load<V>(hm + c - 6) + load<V>(hm + c + 6)) +
+           splat<V>(15.0f) * (load<V>(hm + c - 3) + load<V>(hm + c + 3)) + splat<V>(20.0f) * load<V>(hm + c);
+}
+
+template <class V>
 [[gnu::always_inline]] inline void blurRowT(WaterField& f, int r) {
     const float* hm = f.height[r];
     float* bl = f.blur[r];
     for (int c = 8; c < W - 8; c += lanes<V>)
-        store<V>(bl + c, (load<V>(hm + c - 9) + load<V>(hm + c + 9) +
-                          splat<V>(6.0f) * (load<V>(hm + c - 6) + load<V>(hm + c + 6)) +
-                          splat<V>(15.0f) * (load<V>(hm + c - 3) + load<V>(hm + c + 3)) +
-                          splat<V>(20.0f) * load<V>(hm + c)));
+        store<V>(bl + c, blurAt<V>(hm, c));
     bl[8] = 0.0f;
     bl[W - 9] = 0.0f;
 }
@@ -377,10 +392,18 @@ struct RowInputs {
     const float* b; // blur row r
     float* v;
     float* h;
-    float edRow; // the damping of the row's middle cell
+    const float* ed; // the damping factors of the row's cells
 };
 
-inline RowInputs rowInputs(WaterField& f, const WaveRows& w, int r) {
+// The damping factor of a cell is min(factor in the middle row at its column, factor in its
+// row's middle column), as it grows with the distance to the nearest border. In a row whose
+// own factor is the largest, that is the middle row's factor at the column: those rows all
+// read the middle row, so the damping plane is not streamed through the cache.
+inline const float* dampingRow(const WaterField& f, int r, float columnMax) {
+    return f.edgeDamping[r][W / 2] >= columnMax ? f.edgeDamping[H / 2] : f.edgeDamping[r];
+}
+
+inline RowInputs rowInputs(WaterField& f, const WaveRows& w, int r, float columnMax) {
     RowInputs in;
     in.un = w.row(r - 1);
     in.um = w.row(r);
@@ -388,96 +411,155 @@ inline RowInputs rowInputs(WaterField& f, const WaveRows& w, int r) {
     in.b = f.blur[r];
     in.v = f.velocity[r];
     in.h = f.height[r];
-    in.edRow = f.edgeDamping[r][W / 2];
+    in.ed = dampingRow(f, r, columnMax);
     return in;
 }
 
 // 7. Swell at columns c.. of row r: the water slowly settles toward its wide binomial blur.
 template <class V>
-[[gnu::always_inline]] inline V swellAt(const float* b, const V& hm, int c) {
-    V s = (load<V>(b - 9 * W + c) + load<V>(b + 9 * W + c) +
+[[gnu::always_inline]] inline V swellAt(const float* b, const V& hm, int c, const V& below) {
+    V s = (load<V>(b - 9 * W + c) + below +
            splat<V>(6.0f) * (load<V>(b - 6 * W + c) + load<V>(b + 6 * W + c)) +
            splat<V>(15.0f) * (load<V>(b - 3 * W + c) + load<V>(b + 3 * W + c)) + splat<V>(20.0f) * load<V>(b + c)) *
           splat<V>(1.0f / 4096.0f);
     return splat<V>(0.016f) * (s - hm);
 }
+template <class V>
+[[gnu::always_inline]] inline V swellAt(const float* b, const V& hm, int c) {
+    return swellAt<V>(b, hm, c, load<V>(b + 9 * W + c));
+}
+
+// The swell terms of a pair of rows, then their next velocities.
+struct alignas(32) SwellRows {
+    float rows[2][W];
+};
 
 // Where a vector lies in its row: the first and last hold the columns 0 and 223, where the
 // wave equation is not computed (its next velocity is 0); the swell covers columns 9..214,
 // so the vectors holding columns 8 and 215 mask those lanes.
 enum class Lanes { Plain, First, Last, SwellEdge, Swell };
 
-// 7 and 8 at columns c.. of a row without obstacle work (its velocity v, height h and
-// blur row b), from its wave equation's next velocity nv, in registers: the swell and the
-// damped update, with the same operations in the same order as the stage-by-stage rows. The
-// damping is min(column factor, row factor), which is the construction's factor of the cell
-// exactly (it grows with the distance to the nearest border), so the damping plane is not
-// streamed through the cache.
-template <class V, Lanes kLanes, bool kFlush>
-[[gnu::always_inline]] inline void finishAt(float* v, float* h, const float* b, const V& edRow, const V& next,
-                                            const float* edColumn, const Limits<V>& lim, int c) {
-    V nv = next;
-    const V hm = load<V>(h + c);
+// The rows away from the stones run the stages in the same order on each value as the
+// stage-by-stage rows below.
+// 5 and 7 at columns c.. of a row: its wave equation's next velocity, with the swell term
+// added where the row has one.
+template <class V, Lanes kLanes>
+[[gnu::always_inline]] inline V nextAt(const V& wave, const float* sw, int c) {
+    V nv = wave;
     if constexpr (kLanes == Lanes::First)
         nv[0] = 0.0f;
     if constexpr (kLanes == Lanes::Last)
         nv[lanes<V> - 1] = 0.0f;
-    if constexpr (kLanes == Lanes::Swell || kLanes == Lanes::SwellEdge) {
-        V d = swellAt<V>(b, hm, c);
-        if constexpr (kLanes == Lanes::SwellEdge) {
-            for (int i = 0; i < lanes<V>; ++i)
-                if (c + i < 9 || c + i > W - 10)
-                    d[i] = 0.0f;
-        }
-        nv = nv + d;
-    }
-    const V ed = vmin(load<V>(edColumn + c), edRow);
-    const V vv = vlimit<V>(ed * nv, lim.velocityLo, lim.velocityHi);
-    const V hh = vlimit<V>(splat<V>(0.997f) * (hm + vv), lim.heightLo, lim.heightHi);
-    store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
-    store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
+    if constexpr (kLanes == Lanes::Swell || kLanes == Lanes::SwellEdge)
+        nv = nv + load<V>(sw + c);
+    return nv;
 }
 
-// 5, 7 and 8 at columns c.. of the rows r and r + 1: the wave equation of both from the
-// four wave source rows around them, then the swell and the update.
-template <class V, Lanes kLanes, bool kFlush>
-[[gnu::always_inline]] inline void finishPairAt(const RowInputs& a, const RowInputs& b, const V& edA, const V& edB,
-                                                const float* edColumn, const Limits<V>& lim, int c) {
-    // Row r + 1 lies one row after row r in every plane.
+// 5 and 7 at columns c.. of the rows r and r + 1: the wave equation of both from the four
+// wave source rows around them, plus the swell; the next velocities go into the swell rows.
+template <class V, Lanes kLanes>
+[[gnu::always_inline]] inline void nextPairAt(const RowInputs& a, const RowInputs& b, SwellRows& sw, int c) {
+    // Row r + 1 lies one row after row r in every plane but the damping.
     const RowTaps<V> t1 = taps<V>(a.um, c), t2 = taps<V>(a.us, c);
-    finishAt<V, kLanes, kFlush>(a.v, a.h, a.b, edA, waveAt<V>(load<V>(a.v + c), taps<V>(a.un, c), t1, t2), edColumn,
-                                lim, c);
-    finishAt<V, kLanes, kFlush>(a.v + W, a.h + W, a.b + W, edB,
-                                waveAt<V>(load<V>(a.v + W + c), t1, t2, taps<V>(b.us, c)), edColumn, lim, c);
+    const V n0 = nextAt<V, kLanes>(waveAt<V>(load<V>(a.v + c), taps<V>(a.un, c), t1, t2), sw.rows[0], c);
+    const V n1 = nextAt<V, kLanes>(waveAt<V>(load<V>(a.v + W + c), t1, t2, taps<V>(b.us, c)), sw.rows[1], c);
+    store<V>(sw.rows[0] + c, n0);
+    store<V>(sw.rows[1] + c, n1);
+}
+
+// 8. The damped update at columns c.. of a row without obstacle work, from its next velocity;
+// the new heights also go to the copy row, if there is one.
+template <class V, bool kFlush, bool kCopy>
+[[gnu::always_inline]] inline void updateAt(float* v, float* h, float* copy, const float* nv, const float* ed,
+                                            const Limits<V>& lim, int c) {
+    const V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c), lim.velocityLo, lim.velocityHi);
+    const V hh = vlimit<V>(splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
+    const V stored = kFlush ? vflush<V>(hh) : hh;
+    store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
+    store<V>(h + c, stored);
+    if constexpr (kCopy)
+        store<V>(copy + c, stored);
+}
+
+// 3 and 7: the blur of rows r + 9 and r + 10 and the swell terms of rows r and r + 1 at
+// columns 8..215 in one pass, the swells taking their last blur rows from the registers.
+// The blur rows' columns 8 and 215 are 0. kBelow: row r + 10 is blurred (not past row 142).
+template <class V, bool kBelow>
+[[gnu::always_inline]] inline void blurSwellPairT(WaterField& f, const RowInputs& a, int r, SwellRows& sw) {
+    constexpr int L = lanes<V>;
+    const float* h9 = f.height[r + 9];
+    const float* h10 = f.height[r + 10];
+    float* b9 = f.blur[r + 9];
+    float* b10 = f.blur[r + 10];
+    for (int c = 8; c < W - 8; c += L) {
+        V x9 = blurAt<V>(h9, c);
+        V x10 = kBelow ? blurAt<V>(h10, c) : load<V>(b10 + c);
+        if (c == 8) {
+            x9[0] = 0.0f;
+            x10[0] = 0.0f;
+        }
+        if (c + L > W - 9) {
+            x9[W - 9 - c] = 0.0f;
+            x10[W - 9 - c] = 0.0f;
+        }
+        store<V>(b9 + c, x9);
+        if constexpr (kBelow)
+            store<V>(b10 + c, x10);
+        V d0 = swellAt<V>(a.b, load<V>(a.h + c), c, x9);
+        V d1 = swellAt<V>(a.b + W, load<V>(a.h + W + c), c, x10);
+        if (c == 8 || c + L > W - 9) {
+            for (int i = 0; i < L; ++i)
+                if (c + i < 9 || c + i > W - 10) {
+                    d0[i] = 0.0f;
+                    d1[i] = 0.0f;
+                }
+        }
+        store<V>(sw.rows[0] + c, d0);
+        store<V>(sw.rows[1] + c, d1);
+    }
 }
 
 // Rows r and r + 1 (r odd, so both lie inside the swell's rows 9..134 or both outside),
-// finished in one pass over them.
+// finished two rows at a time in short passes that stay in the first-level cache: the swell
+// terms, the next velocities, the update. Each pass's chains of dependent sums are short
+// enough for many columns to be in flight at once.
 template <class V, bool kFlush>
-[[gnu::always_inline]] inline void finishRowPairT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim) {
+[[gnu::always_inline]] inline void finishRowPairT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim,
+                                                  float columnMax) {
     constexpr int L = lanes<V>;
-    const RowInputs a = rowInputs(f, w, r);
-    const RowInputs b = rowInputs(f, w, r + 1);
-    const float* edColumn = f.edgeDamping[H / 2];
-    const V edA = splat<V>(a.edRow), edB = splat<V>(b.edRow);
-    finishPairAt<V, Lanes::First, kFlush>(a, b, edA, edB, edColumn, lim, 0);
+    const RowInputs a = rowInputs(f, w, r, columnMax);
+    const RowInputs b = rowInputs(f, w, r + 1, columnMax);
+    SwellRows sw;
+    nextPairAt<V, Lanes::First>(a, b, sw, 0);
     if (r >= 9 && r + 1 <= H - 10) {
+        if (r + 10 <= H - 2)
+            blurSwellPairT<V, true>(f, a, r, sw);
+        else
+            blurSwellPairT<V, false>(f, a, r, sw);
         for (int c = L; c < 8; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush>(a, b, edA, edB, edColumn, lim, c);
-        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, edA, edB, edColumn, lim, 8);
+            nextPairAt<V, Lanes::Plain>(a, b, sw, c);
+        nextPairAt<V, Lanes::SwellEdge>(a, b, sw, 8);
         for (int c = 8 + L; c < W - 8 - L; c += L)
-            finishPairAt<V, Lanes::Swell, kFlush>(a, b, edA, edB, edColumn, lim, c);
-        finishPairAt<V, Lanes::SwellEdge, kFlush>(a, b, edA, edB, edColumn, lim, W - 8 - L);
+            nextPairAt<V, Lanes::Swell>(a, b, sw, c);
+        nextPairAt<V, Lanes::SwellEdge>(a, b, sw, W - 8 - L);
         for (int c = W - 8; c < W - L; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush>(a, b, edA, edB, edColumn, lim, c);
+            nextPairAt<V, Lanes::Plain>(a, b, sw, c);
     } else {
         for (int c = L; c < W - L; c += L)
-            finishPairAt<V, Lanes::Plain, kFlush>(a, b, edA, edB, edColumn, lim, c);
+            nextPairAt<V, Lanes::Plain>(a, b, sw, c);
     }
-    finishPairAt<V, Lanes::Last, kFlush>(a, b, edA, edB, edColumn, lim, W - L);
+    nextPairAt<V, Lanes::Last>(a, b, sw, W - L);
     if (f.heightCopy) {
-        std::memcpy(f.heightCopy[r], a.h, sizeof(float) * W);
-        std::memcpy(f.heightCopy[r + 1], b.h, sizeof(float) * W);
+        float* copy = f.heightCopy[r];
+        for (int c = 0; c < W; c += L) {
+            updateAt<V, kFlush, true>(a.v, a.h, copy, sw.rows[0], a.ed, lim, c);
+            updateAt<V, kFlush, true>(b.v, b.h, copy + W, sw.rows[1], b.ed, lim, c);
+        }
+    } else {
+        for (int c = 0; c < W; c += L) {
+            updateAt<V, kFlush, false>(a.v, a.h, nullptr, sw.rows[0], a.ed, lim, c);
+            updateAt<V, kFlush, false>(b.v, b.h, nullptr, sw.rows[1], b.ed, lim, c);
+        }
     }
 }
 
@@ -519,15 +601,15 @@ template <class V, bool kFlush>
         const float* ob = f.obstacle[r];
         for (int c = 0; c < W; c += lanes<V>) {
             V keep = splat<V>(1.0f) - load<V>(ob + c);
-            V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c) * keep, lim.velocityLo, lim.velocityHi);
-            V hh = vlimit<V>(keep * splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
+            const V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c) * keep, lim.velocityLo, lim.velocityHi);
+            const V hh = vlimit<V>(keep * splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
             store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
             store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
         }
     } else {
         for (int c = 0; c < W; c += lanes<V>) {
-            V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c), lim.velocityLo, lim.velocityHi);
-            V hh = vlimit<V>(splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
+            const V vv = vlimit<V>(load<V>(ed + c) * load<V>(nv + c), lim.velocityLo, lim.velocityHi);
+            const V hh = vlimit<V>(splat<V>(0.997f) * (load<V>(h + c) + vv), lim.heightLo, lim.heightHi);
             store<V>(v + c, kFlush ? vflush<V>(vv) : vv);
             store<V>(h + c, kFlush ? vflush<V>(hh) : hh);
         }
@@ -538,7 +620,7 @@ template <class V, bool kFlush>
 
 template <class V, bool kFlush>
 [[gnu::always_inline]] inline void finishRowStagedT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim) {
-    const RowInputs in = rowInputs(f, w, r);
+    const RowInputs in = rowInputs(f, w, r, 2.0f);
     waveRowT<V>(f, in, r);
     f.applyObstaclesToRow(f.nextVelocity[r], f.potential, 1.0f, r);
     if (r >= 9 && r <= H - 10)
@@ -557,6 +639,9 @@ template <class V, bool kFlush>
     constexpr int kLast = H - 2; // 142
     static_assert(kLast % 2 == 0, "rows 1..142 go in pairs");
     const Limits<V> lim = limitValues<V>();
+    float columnMax = f.edgeDamping[H / 2][0];
+    for (int c = 1; c < W; ++c)
+        columnMax = f.edgeDamping[H / 2][c] > columnMax ? f.edgeDamping[H / 2][c] : columnMax;
     WaveRows wave;
     // The values one float beyond a row's ends only reach the columns 0 and 223 of the
     // next velocity, which are put back to 0.
@@ -581,8 +666,11 @@ template <class V, bool kFlush>
         }
     }
     for (int r = 1; r < kLast; r += 2) {
-        for (int b = r + 9; b <= r + 10 && b <= kLast; ++b)
-            blurRowT<V>(f, b);
+        // Away from the stones the pairs in the swell's rows blur rows r + 9, r + 10 themselves.
+        const bool away = r + 1 < nearFirst || r > nearLast;
+        if (!(away && r >= 9 && r + 1 <= H - 10))
+            for (int b = r + 9; b <= r + 10 && b <= kLast; ++b)
+                blurRowT<V>(f, b);
         const int p = r + 1;
         if (p + 1 > kLast) {
             potentialRowT<V>(f, wave, p);
@@ -601,8 +689,8 @@ template <class V, bool kFlush>
                 }
             }
         }
-        if (r + 1 < nearFirst || r > nearLast) {
-            finishRowPairT<V, kFlush>(f, wave, r, lim);
+        if (away) {
+            finishRowPairT<V, kFlush>(f, wave, r, lim, columnMax);
         } else {
             finishRowStagedT<V, kFlush>(f, wave, r, lim);
             finishRowStagedT<V, kFlush>(f, wave, r + 1, lim);

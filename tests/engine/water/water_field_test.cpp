@@ -463,6 +463,92 @@ TEST(WaterField, FourAndEightWideRowsAgreeExactly) {
     EXPECT_EQ(std::memcmp(a->velocity, b->velocity, sizeof(a->velocity)), 0);
 }
 
+// A field with values of every size the update treats apart: beyond the limits, below the
+// flush threshold, denormal, signed zeros; plus a BASS stone's mask.
+void fillExtremes(WaterField& f, std::uint32_t seed) {
+    fillBusy(f, seed);
+    std::mt19937 rng(seed + 1);
+    const float sizes[] = {6.0f, 3.0f, 1.0f, 1e-3f, 1e-18f, 1e-19f, 2e-20f, 1e-30f, 1e-39f, 0.0f};
+    for (int r = 1; r < H - 1; ++r)
+        for (int c = 1; c < W - 1; ++c) {
+            const std::uint32_t bits = rng();
+            const float hs = sizes[bits % 10], vs = sizes[(bits >> 4) % 10];
+            f.height[r][c] = (bits & 0x100u ? -hs : hs) * (1.0f + static_cast<float>((bits >> 12) & 255u) / 256.0f);
+            f.velocity[r][c] = (bits & 0x200u ? -vs : vs) * (1.0f + static_cast<float>((bits >> 20) & 255u) / 256.0f);
+        }
+}
+
+std::uint64_t planeHash(const WaterField& f) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, std::size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(f.height, sizeof(f.height));
+    mix(f.velocity, sizeof(f.velocity));
+    return h;
+}
+
+// The steps' results to the bit, with and without stones, for both builds of the rows: a
+// faster row kernel must give exactly these planes.
+TEST(WaterField, RowsGiveTheirPinnedResultsToTheBit) {
+    struct Case {
+        bool obstacles;
+        int steps;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {false, 1, 0x26b79de1df359a9dull},
+        {true, 1, 0x04ebf880a255125cull},
+        {false, 5, 0x9ca51b9914398b83ull},
+        {true, 5, 0x67429c7765c6ae94ull},
+    };
+    for (WaterRowKernel kernel : {WaterRowKernel::Sse, WaterRowKernel::Avx}) {
+        if (kernel == WaterRowKernel::Avx && waterRowKernel() == WaterRowKernel::Sse)
+            continue;
+        for (const Case& k : cases) {
+            auto f = freshField();
+            fillExtremes(*f, 23);
+            if (!k.obstacles) {
+                std::memset(f->obstacle, 0, sizeof(f->obstacle));
+                f->obstacleFirstRow = 1;
+                f->obstacleLastRow = 0;
+            }
+            for (int i = 0; i < k.steps; ++i)
+                f->stepRows(k.obstacles, kernel);
+            EXPECT_EQ(planeHash(*f), k.hash) << std::hex << planeHash(*f) << " obstacles " << k.obstacles
+                                             << " steps " << std::dec << k.steps << " kernel "
+                                             << static_cast<int>(kernel);
+        }
+    }
+}
+
+// The copy target gets the new height plane of every step, bit for bit, whether the rows
+// are finished away from the stones or stage by stage beside a BASS stone.
+TEST(WaterField, TheStepCopiesItsNewHeights) {
+    struct Case {
+        ObjectKind kind;
+        float x;
+    };
+    const Case cases[] = {{ObjectKind::Empty, 0.5f}, {ObjectKind::Bass, 0.5f}, {ObjectKind::Bass, 0.04f},
+                          {ObjectKind::Glass, 0.96f}};
+    auto copy = std::make_unique<float[][W]>(H);
+    for (const Case& k : cases) {
+        auto f = freshField();
+        Params p = emptyLake();
+        if (k.kind != ObjectKind::Empty)
+            placeObject(p, 0, k.kind, k.x, 0.5f, 0.9f);
+        for (int i = 0; i < 12; ++i) {
+            f->addRing(0.3f + 0.03f * static_cast<float>(i), 0.45f, 3.0f, 0.2f);
+            std::memset(copy.get(), 0x7f, sizeof(float) * W * H); // a NaN everywhere
+            f->step(p, 0.5f, 0.0f, copy.get());
+            ASSERT_EQ(std::memcmp(copy.get(), f->height, sizeof(f->height)), 0)
+                << "kind " << static_cast<int>(k.kind) << " step " << i;
+        }
+    }
+}
+
 TEST(WaterField, BassStonesReflectWaves) {
     // A wave meeting a BASS stone: the water inside the stone stays still.
     auto f = freshField();
