@@ -9,6 +9,10 @@
 
 #if defined(__SSE2__)
 #define LAKE_WATER_SSE2 1
+#if defined(__GNUC__) && defined(__x86_64__)
+#define LAKE_WATER_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 #include "engine/voice/voice_math.h"
@@ -17,7 +21,6 @@ namespace lake {
 
 namespace {
 
-
 // The wrap is rare: laid out so that the usual path runs straight on.
 inline float wrapPhase(float p) { return __builtin_expect(p >= 1.0f, 0) ? p - 1.0f : p; }
 
@@ -25,7 +28,20 @@ inline float wrapPhase(float p) { return __builtin_expect(p >= 1.0f, 0) ? p - 1.
 constexpr float kVowelF1[5] = {310.0f, 480.0f, 810.0f, 530.0f, 310.0f};
 constexpr float kVowelF2[5] = {820.0f, 960.0f, 1260.0f, 1860.0f, 2350.0f};
 
+#ifdef LAKE_WATER_AVX2
+bool cpuHasAvx2() {
+    // The choice is made during static initialisation, perhaps before the run-time's own
+    // processor probe: probe first.
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
+#endif
+
 WaterLayersKernel bestKernel() {
+#ifdef LAKE_WATER_AVX2
+    if (cpuHasAvx2())
+        return WaterLayersKernel::Avx2;
+#endif
 #ifdef LAKE_WATER_SSE2
     return WaterLayersKernel::Sse2;
 #else
@@ -112,7 +128,8 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
         anyActive = 1;
         float g = l.level * amplitude * high * low;
         l.incA = inc;
-        tables.select(l.cursor, i, morph, 1.015f * inc);
+        if (i != 3) // ICE selects for its own width below
+            tables.select(l.cursor, i, morph, 1.015f * inc);
 
         switch (i) {
         case 1: { // DEEP SEA: low-passed, driven, with a sine an octave below
@@ -132,7 +149,11 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
             l.incC = (1.0f + 1.13f * E) * inc;
             float cutoff = (7.0f * M + 2.0f + 14.0f * br) * f;
             l.filter1.setCoefficients(cutoff, sr, 0.68f);
-            l.filter2.setCoefficients(cutoff, sr, 0.68f);
+            // The same cut-off and Q: the same coefficients.
+            l.filter2.a1 = l.filter1.a1;
+            l.filter2.a2 = l.filter1.a2;
+            l.filter2.a3 = l.filter1.a3;
+            l.filter2.k = l.filter1.k;
             l.settingD = 0.33f + 0.45f * T;
             g *= 0.89f * e;
             break;
@@ -337,207 +358,37 @@ struct SvfPair {
 
 constexpr int kPass = 64; // samples per pass through the stages of a layer
 
-// One layer of one water over n samples. The phases and gains first, in order (each
-// continues from the last); then four samples at a time the table reads of the next group
-// while the filter works through this one (its chain from one sample to the next is what
-// bounds the layer); the shaping and mixing right after each group's filters for MIST and
-// LAGOON, in a loop of its own for the others (that measured faster). Each value gets the
-// operations of processLayerPlain, and each sample still receives the layers in the order
-// 1..5, so the sums come out the same to the bit.
-template <int I>
-void processLayerSse2(WaterLayer& layer, const WaterTables& tables, float pan, float sidePan, float* mid,
-                      float* side, int total) {
-    WaterLayer l = layer;
-    Svf f1 = l.filter1;
-    SvfPair pair(l.filter1, l.filter2);
-    const __m128 panLanes = set4(pan);
-    const __m128 sidePanLanes = set4(sidePan);
-    for (int start = 0; start < total; start += kPass) {
-        const int n = total - start < kPass ? total - start : kPass;
-        float* const outMid = mid + start;
-        float* const outSide = side + start;
-        alignas(16) float pa[kPass], pb[kPass], pc[kPass], gains[kPass];
-        alignas(16) float u[kPass], v[kPass], w[kPass];
-        for (int k = 0; k < n; ++k) {
-            l.phaseA = wrapPhase(l.phaseA + l.incA);
-            pa[k] = l.phaseA;
-            if constexpr (I == 1 || I == 2 || I == 3 || I == 5) {
-                l.phaseB = wrapPhase(l.phaseB + l.incB);
-                pb[k] = l.phaseB;
-            }
-            if constexpr (I == 2 || I == 5) {
-                l.phaseC = wrapPhase(l.phaseC + l.incC);
-                pc[k] = l.phaseC;
-            }
-            l.gain += l.gainStep;
-            gains[k] = l.gain;
-        }
-        // Lanes past n read phase 0 and are dropped.
-        const int groups = (n + 3) / 4;
-        for (int k = n; k < 4 * groups; ++k)
-            pa[k] = pb[k] = pc[k] = gains[k] = 0.0f;
+namespace sse2 {
+#define LAKE_WATER_LANES 4
+#include "engine/water/water_layers_kernel.inc"
+#undef LAKE_WATER_LANES
+} // namespace sse2
 
-        // The filter inputs of group g (DEEP SEA: and its sine) into u and v.
-        auto readGroup = [&](int g) {
-            const int k = 4 * g;
-            const __m128 a = _mm_load_ps(pa + k);
-            if constexpr (I == 1) {
-                _mm_store_ps(u + k, read4(l.cursor, a));
-                _mm_store_ps(v + k, sin4(tables, _mm_load_ps(pb + k)));
-            } else if constexpr (I == 2) {
-                const __m128 tA = read4(l.cursor, a);
-                const __m128 tB = read4(l.cursor, _mm_load_ps(pb + k));
-                const __m128 tC = read4(l.cursor, _mm_load_ps(pc + k));
-                _mm_store_ps(u + k, _mm_add_ps(_mm_mul_ps(set4(0.61f), tA),
-                                               _mm_mul_ps(set4(0.45f), _mm_add_ps(tB, tC))));
-                _mm_store_ps(v + k, _mm_mul_ps(set4(0.45f), _mm_sub_ps(tC, tB)));
-            } else if constexpr (I == 4) {
-                _mm_store_ps(u + k, read4(l.cursor, a));
-            } else if constexpr (I == 5) {
-                _mm_store_ps(u + k, _mm_add_ps(_mm_add_ps(_mm_mul_ps(set4(0.8f), read4(l.cursor, a)),
-                                                          _mm_mul_ps(set4(0.42f), read4(l.cursor, _mm_load_ps(pb + k)))),
-                                               _mm_mul_ps(set4(0.36f), read4(l.cursor, _mm_load_ps(pc + k)))));
-            }
-        };
-        // Shaping and mixing of group g.
-        auto shapeGroup = [&](int g) {
-            const int k = 4 * g;
-            const int count = n - k < 4 ? n - k : 4;
-            __m128 out, sv = _mm_setzero_ps();
-            if constexpr (I == 1) {
-                const __m128 z = _mm_mul_ps(set4(l.settingB), _mm_load_ps(u + k));
-                out = _mm_add_ps(soft4(_mm_mul_ps(set4(l.settingA), z), z),
-                                 _mm_mul_ps(set4(l.settingC), _mm_load_ps(v + k)));
-            } else if constexpr (I == 2) {
-                out = _mm_load_ps(u + k);
-                sv = _mm_mul_ps(set4(l.settingD), _mm_load_ps(w + k));
-            } else if constexpr (I == 3) {
-                const __m128 a = _mm_load_ps(pa + k);
-                __m128 m = _mm_add_ps(_mm_mul_ps(sin4(tables, _mm_load_ps(pb + k)), set4(l.settingB)), a);
-                __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(m));
-                whole = _mm_sub_ps(whole, _mm_and_ps(_mm_cmplt_ps(m, whole), set4(1.0f)));
-                m = _mm_sub_ps(m, whole);
-                out = _mm_add_ps(_mm_mul_ps(set4(0.84f), read4(l.cursor, m)),
-                                 _mm_mul_ps(set4(0.28f), sin4(tables, a)));
-            } else if constexpr (I == 4) {
-                const __m128 y = _mm_load_ps(u + k);
-                const __m128 z = _mm_mul_ps(set4(l.settingB), y);
-                const __m128 dry = _mm_mul_ps(set4(0.73f), y);
-                out = _mm_add_ps(dry, _mm_mul_ps(set4(l.settingC),
-                                                 _mm_sub_ps(soft4(_mm_mul_ps(set4(1.26f), z), z), dry)));
-            } else {
-                const __m128 b1 = _mm_load_ps(v + k);
-                const __m128 b2 = _mm_load_ps(w + k);
-                const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(set4(0.52f * l.settingA), b2),
-                                                       _mm_mul_ps(set4(0.67f), b1)),
-                                            _mm_mul_ps(set4(l.settingB), _mm_load_ps(u + k)));
-                out = soft4(t, t);
-                sv = _mm_mul_ps(set4(0.092f), _mm_sub_ps(b2, b1));
-            }
-
-            const __m128 gv = _mm_load_ps(gains + k);
-            const __m128 addMid = _mm_mul_ps(gv, out);
-            const __m128 addSide =
-                _mm_mul_ps(gv, _mm_add_ps(_mm_mul_ps(out, panLanes), _mm_mul_ps(sidePanLanes, sv)));
-            if (count == 4) {
-                _mm_storeu_ps(outMid + k, _mm_add_ps(load4(outMid + k), addMid));
-                _mm_storeu_ps(outSide + k, _mm_add_ps(load4(outSide + k), addSide));
-            } else {
-                alignas(16) float am[4], as[4];
-                _mm_store_ps(am, addMid);
-                _mm_store_ps(as, addSide);
-                for (int j = 0; j < count; ++j) {
-                    outMid[k + j] += am[j];
-                    outSide[k + j] += as[j];
-                }
-            }
-        };
-        if constexpr (I != 3)
-            readGroup(0);
-        // The filters, group by group, their outputs into u (and w); ICE has none and is
-        // shaped below straight from its reads.
-        if constexpr (I != 3) {
-            for (int g = 0; g < groups; ++g) {
-                const int k = 4 * g;
-                const int count = n - k < 4 ? n - k : 4;
-                if (g + 1 < groups)
-                    readGroup(g + 1);
-                if constexpr (I == 1 || I == 4) {
-                    // Svf::process in scalar lanes.
-                    if (count == 4) {
-                        u[k] = f1.process(u[k], false);
-                        u[k + 1] = f1.process(u[k + 1], false);
-                        u[k + 2] = f1.process(u[k + 2], false);
-                        u[k + 3] = f1.process(u[k + 3], false);
-                    } else {
-                        for (int j = 0; j < count; ++j)
-                            u[k + j] = f1.process(u[k + j], false);
-                    }
-                } else {
-                    // The two filters side by side, sample j's inputs in lanes 0 and 1 of in[j].
-                    const __m128 x = _mm_load_ps(u + k);
-                    __m128 in[4];
-                    if constexpr (I == 2) {
-                        const __m128 y = _mm_load_ps(v + k);
-                        in[0] = _mm_unpacklo_ps(x, y);
-                        in[1] = _mm_movehl_ps(in[0], in[0]);
-                        in[2] = _mm_unpackhi_ps(x, y);
-                        in[3] = _mm_movehl_ps(in[2], in[2]);
-                    } else {
-                        in[0] = _mm_shuffle_ps(x, x, 0x00);
-                        in[1] = _mm_shuffle_ps(x, x, 0x55);
-                        in[2] = _mm_shuffle_ps(x, x, 0xaa);
-                        in[3] = _mm_shuffle_ps(x, x, 0xff);
-                    }
-                    // MIST uses the low-pass outputs, LAGOON the band-pass ones.
-                    __m128 lp[4], bp[4];
-                    if (count == 4) {
-                        lp[0] = pair.step(in[0], bp[0]);
-                        lp[1] = pair.step(in[1], bp[1]);
-                        lp[2] = pair.step(in[2], bp[2]);
-                        lp[3] = pair.step(in[3], bp[3]);
-                    } else {
-                        for (int j = 0; j < 4; ++j) {
-                            if (j < count)
-                                lp[j] = pair.step(in[j], bp[j]);
-                            else
-                                lp[j] = bp[j] = _mm_setzero_ps();
-                        }
-                    }
-                    const __m128* r = I == 2 ? lp : bp;
-                    // Lane 0 of the four results is the first filter's, lane 1 the second's.
-                    const __m128 r01 = _mm_unpacklo_ps(r[0], r[1]);
-                    const __m128 r23 = _mm_unpacklo_ps(r[2], r[3]);
-                    if constexpr (I == 2) {
-                        _mm_store_ps(u + k, _mm_movelh_ps(r01, r23));
-                    } else {
-                        _mm_store_ps(v + k, _mm_movelh_ps(r01, r23));
-                    }
-                    _mm_store_ps(w + k, _mm_movehl_ps(r23, r01));
-                    shapeGroup(g);
-                }
-            }
-        }
-
-        // MIST and LAGOON shape each group as soon as it is filtered; the others after.
-        if constexpr (I == 1 || I == 3 || I == 4)
-            for (int g = 0; g < groups; ++g)
-                shapeGroup(g);
-    }
-    if constexpr (I == 1 || I == 4)
-        l.filter1 = f1;
-    if constexpr (I == 2 || I == 5)
-        pair.save(l.filter1, l.filter2);
-    layer = l;
-}
+#ifdef LAKE_WATER_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+#define LAKE_WATER_LANES 8
+#include "engine/water/water_layers_kernel.inc"
+#undef LAKE_WATER_LANES
+} // namespace avx2
+#pragma GCC pop_options
+#endif
 #endif
 
 template <int I>
 void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float sidePan, float* mid, float* side,
                   int n) {
+    const WaterLayersKernel kernel = gKernel.load(std::memory_order_relaxed);
+#ifdef LAKE_WATER_AVX2
+    if (kernel == WaterLayersKernel::Avx2) {
+        avx2::processLayerLanes<I>(layer, tables, pan, sidePan, mid, side, n);
+        return;
+    }
+#endif
 #ifdef LAKE_WATER_SSE2
-    if (gKernel.load(std::memory_order_relaxed) != WaterLayersKernel::Plain) {
-        processLayerSse2<I>(layer, tables, pan, sidePan, mid, side, n);
+    if (kernel == WaterLayersKernel::Sse2) {
+        sse2::processLayerLanes<I>(layer, tables, pan, sidePan, mid, side, n);
         return;
     }
 #endif
@@ -547,6 +398,10 @@ void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float
 } // namespace
 
 bool waterLayersKernelAvailable(WaterLayersKernel k) {
+#ifdef LAKE_WATER_AVX2
+    if (k == WaterLayersKernel::Avx2)
+        return cpuHasAvx2();
+#endif
 #ifdef LAKE_WATER_SSE2
     if (k == WaterLayersKernel::Sse2)
         return true;
