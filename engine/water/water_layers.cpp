@@ -1,6 +1,7 @@
 #include "engine/params.h"
 #include "engine/water/water_layers.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -8,6 +9,10 @@
 
 #if defined(__SSE2__)
 #define LAKE_WATER_SSE2 1
+#if defined(__GNUC__) && defined(__x86_64__)
+#define LAKE_WATER_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 #include "engine/voice/voice_math.h"
@@ -16,12 +21,35 @@ namespace lake {
 
 namespace {
 
-
-inline float wrapPhase(float p) { return p >= 1.0f ? p - 1.0f : p; }
+// The wrap is rare: laid out so that the usual path runs straight on.
+inline float wrapPhase(float p) { return __builtin_expect(p >= 1.0f, 0) ? p - 1.0f : p; }
 
 // The LAGOON vowels' formants in Hz; the layer sways along these four segments.
 constexpr float kVowelF1[5] = {310.0f, 480.0f, 810.0f, 530.0f, 310.0f};
 constexpr float kVowelF2[5] = {820.0f, 960.0f, 1260.0f, 1860.0f, 2350.0f};
+
+#ifdef LAKE_WATER_AVX2
+bool cpuHasAvx2() {
+    // The choice is made during static initialisation, perhaps before the run-time's own
+    // processor probe: probe first.
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
+#endif
+
+WaterLayersKernel bestKernel() {
+#ifdef LAKE_WATER_AVX2
+    if (cpuHasAvx2())
+        return WaterLayersKernel::Avx2;
+#endif
+#ifdef LAKE_WATER_SSE2
+    return WaterLayersKernel::Sse2;
+#else
+    return WaterLayersKernel::Plain;
+#endif
+}
+
+std::atomic<WaterLayersKernel> gKernel{bestKernel()};
 
 } // namespace
 
@@ -35,7 +63,7 @@ void Svf::setCoefficients(float cutoffHz, float sampleRate, float q) {
 }
 
 void WaterLayer::rest() {
-    cursor = TableCursor{nullptr, nullptr, nullptr, nullptr, 0.0f, 0.0f};
+    cursor = TableCursor{nullptr, nullptr, nullptr, nullptr, 0.0f, 0.0f, nullptr};
     filter1 = Svf{};
     filter2 = Svf{};
     gain = gainStep = 0.0f;
@@ -100,7 +128,8 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
         anyActive = 1;
         float g = l.level * amplitude * high * low;
         l.incA = inc;
-        tables.select(l.cursor, i, morph, 1.015f * inc);
+        if (i != 3) // ICE selects for its own width below
+            tables.select(l.cursor, i, morph, 1.015f * inc);
 
         switch (i) {
         case 1: { // DEEP SEA: low-passed, driven, with a sine an octave below
@@ -120,7 +149,11 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
             l.incC = (1.0f + 1.13f * E) * inc;
             float cutoff = (7.0f * M + 2.0f + 14.0f * br) * f;
             l.filter1.setCoefficients(cutoff, sr, 0.68f);
-            l.filter2.setCoefficients(cutoff, sr, 0.68f);
+            // The same cut-off and Q: the same coefficients.
+            l.filter2.a1 = l.filter1.a1;
+            l.filter2.a2 = l.filter1.a2;
+            l.filter2.a3 = l.filter1.a3;
+            l.filter2.k = l.filter1.k;
             l.settingD = 0.33f + 0.45f * T;
             g *= 0.89f * e;
             break;
@@ -176,6 +209,57 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
 
 namespace {
 
+// One layer's sample k the plain way, one sample at a time: the reference the vector
+// kernels match to the bit, and the kernel where there is no SSE2.
+template <int I>
+void processLayerPlain(WaterLayer& layer, const WaterTables& tables, float pan, float sidePan, float* mid,
+                       float* side, int n) {
+    WaterLayer l = layer;
+    for (int k = 0; k < n; ++k) {
+        l.phaseA = wrapPhase(l.phaseA + l.incA);
+        if constexpr (I == 1 || I == 2 || I == 3 || I == 5)
+            l.phaseB = wrapPhase(l.phaseB + l.incB);
+        if constexpr (I == 2 || I == 5)
+            l.phaseC = wrapPhase(l.phaseC + l.incC);
+        l.gain += l.gainStep;
+        float out;
+        float sv = 0.0f;
+        if constexpr (I == 1) {
+            const float y = l.filter1.process(l.cursor.read(l.phaseA), false);
+            const float z = l.settingB * y;
+            out = l.settingA * z / std::sqrt(z * z + 1.0f) + l.settingC * tables.sinAt(l.phaseB);
+        } else if constexpr (I == 2) {
+            const float tA = l.cursor.read(l.phaseA);
+            const float tB = l.cursor.read(l.phaseB);
+            const float tC = l.cursor.read(l.phaseC);
+            out = l.filter1.process(0.61f * tA + 0.45f * (tB + tC), false);
+            sv = l.settingD * l.filter2.process(0.45f * (tC - tB), false);
+        } else if constexpr (I == 3) {
+            float m = tables.sinAt(l.phaseB) * l.settingB + l.phaseA;
+            int whole = static_cast<int>(m);
+            if (m < static_cast<float>(whole))
+                --whole;
+            m -= static_cast<float>(whole);
+            out = 0.84f * l.cursor.read(m) + 0.28f * tables.sinAt(l.phaseA);
+        } else if constexpr (I == 4) {
+            const float y = l.filter1.process(l.cursor.read(l.phaseA), false);
+            const float z = l.settingB * y;
+            out = 0.73f * y + l.settingC * (1.26f * z / std::sqrt(z * z + 1.0f) - 0.73f * y);
+        } else {
+            const float x = 0.8f * l.cursor.read(l.phaseA) + 0.42f * l.cursor.read(l.phaseB) +
+                            0.36f * l.cursor.read(l.phaseC);
+            const float b1 = l.filter1.process(x, true);
+            const float b2 = l.filter2.process(x, true);
+            const float t = 0.52f * l.settingA * b2 + 0.67f * b1 + l.settingB * x;
+            out = t / std::sqrt(t * t + 1.0f);
+            sv = 0.092f * (b2 - b1);
+        }
+        mid[k] += l.gain * out;
+        side[k] += l.gain * (out * pan + sidePan * sv);
+    }
+    layer = l;
+}
+
 #ifdef LAKE_WATER_SSE2
 // The reads of TableCursor::read and WaterTables::sinAt at four phases, with their
 // operations lane by lane.
@@ -189,17 +273,42 @@ inline __m128 lerp4(const float* t, const std::int32_t* i, __m128 f) {
     return _mm_add_ps(a, _mm_mul_ps(f, _mm_sub_ps(b, a)));
 }
 
+// One phase's entries i and i + 1 of all four tables from the interleaved block, both
+// interpolated at fraction f (in every lane): {s0, s1, s2, s3}.
+inline __m128 quadLerp(const float* quad, std::int32_t i, __m128 f) {
+    const float* e = quad + 4 * i;
+    const __m128 a = _mm_load_ps(e);
+    const __m128 b = _mm_load_ps(e + 4);
+    return _mm_add_ps(a, _mm_mul_ps(f, _mm_sub_ps(b, a)));
+}
+
+// tableWhole4 with the clamp on the integers (the same values: every whole number up to
+// 1024 is exact as a float), which shortens the way from the phase to the loads.
+inline __m128 fractionAndIndex4(__m128 phase, std::int32_t* at) {
+    const __m128 x = _mm_mul_ps(_mm_set1_ps(static_cast<float>(kWaterTableSize)), phase);
+    __m128i i = _mm_cvttps_epi32(x);
+    i = _mm_add_epi32(i, _mm_cmpgt_epi32(i, _mm_set1_epi32(kWaterTableSize - 1)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), i);
+    return _mm_sub_ps(x, _mm_cvtepi32_ps(i));
+}
+
 inline __m128 read4(const TableCursor& c, __m128 phase) {
-    __m128 x;
     alignas(16) std::int32_t i[4];
-    const __m128 f = _mm_sub_ps(x, tableWhole4(phase, x, i));
-    const __m128 s0 = lerp4(c.t0, i, f);
-    const __m128 s1 = lerp4(c.t1, i, f);
-    const __m128 s2 = lerp4(c.t2, i, f);
-    const __m128 s3 = lerp4(c.t3, i, f);
+    const __m128 f = fractionAndIndex4(phase, i);
+    const __m128 s0 = quadLerp(c.quad, i[0], _mm_shuffle_ps(f, f, 0x00));
+    const __m128 s1 = quadLerp(c.quad, i[1], _mm_shuffle_ps(f, f, 0x55));
+    const __m128 s2 = quadLerp(c.quad, i[2], _mm_shuffle_ps(f, f, 0xaa));
+    const __m128 s3 = quadLerp(c.quad, i[3], _mm_shuffle_ps(f, f, 0xff));
+    // {s0, s2} and {s1, s3} of two phases in one vector: both morph mixes of both at once.
     const __m128 morph = _mm_set1_ps(c.morphFraction);
-    const __m128 lowMix = _mm_add_ps(s0, _mm_mul_ps(morph, _mm_sub_ps(s1, s0)));
-    const __m128 highMix = _mm_add_ps(s2, _mm_mul_ps(morph, _mm_sub_ps(s3, s2)));
+    const __m128 x01 = _mm_shuffle_ps(s0, s1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 y01 = _mm_shuffle_ps(s0, s1, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 x23 = _mm_shuffle_ps(s2, s3, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 y23 = _mm_shuffle_ps(s2, s3, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 m01 = _mm_add_ps(x01, _mm_mul_ps(morph, _mm_sub_ps(y01, x01)));
+    const __m128 m23 = _mm_add_ps(x23, _mm_mul_ps(morph, _mm_sub_ps(y23, x23)));
+    const __m128 lowMix = _mm_shuffle_ps(m01, m23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 highMix = _mm_shuffle_ps(m01, m23, _MM_SHUFFLE(3, 1, 3, 1));
     return _mm_add_ps(lowMix, _mm_mul_ps(_mm_set1_ps(c.octaveFraction), _mm_sub_ps(highMix, lowMix)));
 }
 
@@ -217,243 +326,97 @@ inline __m128 soft4(__m128 num, __m128 z) {
 
 inline __m128 load4(const float* p) { return _mm_loadu_ps(p); }
 inline __m128 set4(float v) { return _mm_set1_ps(v); }
-#endif
+
+// Two filters in the low two lanes, each with the operations of Svf::process; the high
+// lanes have zero coefficients and stay zero.
+struct SvfPair {
+    __m128 a1, a2, a3, ic1, ic2;
+
+    SvfPair(const Svf& f1, const Svf& f2)
+        : a1(_mm_setr_ps(f1.a1, f2.a1, 0.0f, 0.0f)), a2(_mm_setr_ps(f1.a2, f2.a2, 0.0f, 0.0f)),
+          a3(_mm_setr_ps(f1.a3, f2.a3, 0.0f, 0.0f)), ic1(_mm_setr_ps(f1.ic1, f2.ic1, 0.0f, 0.0f)),
+          ic2(_mm_setr_ps(f1.ic2, f2.ic2, 0.0f, 0.0f)) {}
+    // The low-pass outputs, the band-pass ones into bp.
+    __m128 step(__m128 x, __m128& bp) {
+        const __m128 d = _mm_sub_ps(x, ic2);
+        bp = _mm_add_ps(_mm_mul_ps(a1, ic1), _mm_mul_ps(a2, d));
+        const __m128 lp = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(a2, ic1)), _mm_mul_ps(a3, d));
+        ic1 = _mm_sub_ps(_mm_mul_ps(set4(2.0f), bp), ic1);
+        ic2 = _mm_sub_ps(_mm_mul_ps(set4(2.0f), lp), ic2);
+        return lp;
+    }
+    void save(Svf& f1, Svf& f2) const {
+        alignas(16) float s1[4], s2[4];
+        _mm_store_ps(s1, ic1);
+        _mm_store_ps(s2, ic2);
+        f1.ic1 = s1[0];
+        f2.ic1 = s1[1];
+        f1.ic2 = s2[0];
+        f2.ic2 = s2[1];
+    }
+};
 
 constexpr int kPass = 64; // samples per pass through the stages of a layer
 
-// One layer of one water over n samples: the phases and gains in order first (each
-// continues from the last), then the table reads four samples at a time, the filters
-// sample by sample, and the shaping and mixing four at a time again. Each value gets the
-// operations of the one-sample step, and each sample still receives the layers in the
-// order 1..5, so the sums come out the same to the bit.
+namespace sse2 {
+#define LAKE_WATER_LANES 4
+#include "engine/water/water_layers_kernel.inc"
+#undef LAKE_WATER_LANES
+} // namespace sse2
+
+#ifdef LAKE_WATER_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+#define LAKE_WATER_LANES 8
+#include "engine/water/water_layers_kernel.inc"
+#undef LAKE_WATER_LANES
+} // namespace avx2
+#pragma GCC pop_options
+#endif
+#endif
+
 template <int I>
 void processLayer(WaterLayer& layer, const WaterTables& tables, float pan, float sidePan, float* mid, float* side,
-                  int total) {
-    WaterLayer l = layer;
-    for (int start = 0; start < total; start += kPass) {
-        const int n = total - start < kPass ? total - start : kPass;
-        float* const outMid = mid + start;
-        float* const outSide = side + start;
-        alignas(16) float pa[kPass + 3], pb[kPass + 3], pc[kPass + 3], gains[kPass + 3];
-        alignas(16) float u[kPass + 3], v[kPass + 3], w[kPass + 3];
-        for (int k = 0; k < n; ++k) {
-            l.phaseA = wrapPhase(l.phaseA + l.incA);
-            pa[k] = l.phaseA;
-            if constexpr (I == 1 || I == 2 || I == 3 || I == 5) {
-                l.phaseB = wrapPhase(l.phaseB + l.incB);
-                pb[k] = l.phaseB;
-            }
-            if constexpr (I == 2 || I == 5) {
-                l.phaseC = wrapPhase(l.phaseC + l.incC);
-                pc[k] = l.phaseC;
-            }
-            l.gain += l.gainStep;
-            gains[k] = l.gain;
-        }
-        // Lanes past n read phase 0 and are dropped.
-        for (int k = n; k < n + 3; ++k)
-            pa[k] = pb[k] = pc[k] = gains[k] = 0.0f;
-
-#ifdef LAKE_WATER_SSE2
-        // Table reads: u (and v) the filter inputs, w the finished sample of ICE. DEEP SEA
-        // and SURF, with one filter each, filter each group of four right after reading it:
-        // the reads of the next group then run while the filter waits on its own results.
-        [[maybe_unused]] const __m128 fa1 = _mm_set_ss(l.filter1.a1);
-        [[maybe_unused]] const __m128 fa2 = _mm_set_ss(l.filter1.a2);
-        [[maybe_unused]] const __m128 fa3 = _mm_set_ss(l.filter1.a3);
-        [[maybe_unused]] const __m128 fTwo = _mm_set_ss(2.0f);
-        [[maybe_unused]] __m128 ic1 = _mm_set_ss(l.filter1.ic1);
-        [[maybe_unused]] __m128 ic2 = _mm_set_ss(l.filter1.ic2);
-        for (int k = 0; k < n; k += 4) {
-            const __m128 a = load4(pa + k);
-            if constexpr (I == 1 || I == 4) {
-                _mm_store_ps(u + k, read4(l.cursor, a));
-                if constexpr (I == 1)
-                    _mm_store_ps(v + k, sin4(tables, load4(pb + k)));
-                // Svf::process in scalar lanes, kept apart from any shuffle that would
-                // lengthen the filter's chain from one sample to the next.
-                const int end = n - k < 4 ? n : k + 4;
-                for (int j = k; j < end; ++j) {
-                    const __m128 d = _mm_sub_ss(_mm_load_ss(u + j), ic2);
-                    const __m128 bp = _mm_add_ss(_mm_mul_ss(fa1, ic1), _mm_mul_ss(fa2, d));
-                    const __m128 lp = _mm_add_ss(_mm_add_ss(ic2, _mm_mul_ss(fa2, ic1)), _mm_mul_ss(fa3, d));
-                    ic1 = _mm_sub_ss(_mm_mul_ss(fTwo, bp), ic1);
-                    ic2 = _mm_sub_ss(_mm_mul_ss(fTwo, lp), ic2);
-                    _mm_store_ss(u + j, lp);
-                }
-            } else if constexpr (I == 2) {
-                const __m128 tA = read4(l.cursor, a);
-                const __m128 tB = read4(l.cursor, load4(pb + k));
-                const __m128 tC = read4(l.cursor, load4(pc + k));
-                _mm_store_ps(u + k, _mm_add_ps(_mm_mul_ps(set4(0.61f), tA),
-                                               _mm_mul_ps(set4(0.45f), _mm_add_ps(tB, tC))));
-                _mm_store_ps(v + k, _mm_mul_ps(set4(0.45f), _mm_sub_ps(tC, tB)));
-            } else if constexpr (I == 3) {
-                __m128 m = _mm_add_ps(_mm_mul_ps(sin4(tables, load4(pb + k)), set4(l.settingB)), a);
-                __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(m));
-                whole = _mm_sub_ps(whole, _mm_and_ps(_mm_cmplt_ps(m, whole), set4(1.0f)));
-                m = _mm_sub_ps(m, whole);
-                _mm_store_ps(w + k, _mm_add_ps(_mm_mul_ps(set4(0.84f), read4(l.cursor, m)),
-                                               _mm_mul_ps(set4(0.28f), sin4(tables, a))));
-            } else {
-                const __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(set4(0.8f), read4(l.cursor, a)),
-                                                       _mm_mul_ps(set4(0.42f), read4(l.cursor, load4(pb + k)))),
-                                            _mm_mul_ps(set4(0.36f), read4(l.cursor, load4(pc + k))));
-                _mm_store_ps(u + k, x);
-            }
-        }
-#else
-        for (int k = 0; k < n; ++k) {
-            if constexpr (I == 1) {
-                u[k] = l.cursor.read(pa[k]);
-                v[k] = tables.sinAt(pb[k]);
-            } else if constexpr (I == 2) {
-                float tA = l.cursor.read(pa[k]);
-                float tB = l.cursor.read(pb[k]);
-                float tC = l.cursor.read(pc[k]);
-                u[k] = 0.61f * tA + 0.45f * (tB + tC);
-                v[k] = 0.45f * (tC - tB);
-            } else if constexpr (I == 3) {
-                float m = tables.sinAt(pb[k]) * l.settingB + pa[k];
-                int whole = static_cast<int>(m);
-                if (m < static_cast<float>(whole))
-                    --whole;
-                m -= static_cast<float>(whole);
-                w[k] = 0.84f * l.cursor.read(m) + 0.28f * tables.sinAt(pa[k]);
-            } else if constexpr (I == 4) {
-                u[k] = l.cursor.read(pa[k]);
-            } else {
-                u[k] = 0.8f * l.cursor.read(pa[k]) + 0.42f * l.cursor.read(pb[k]) + 0.36f * l.cursor.read(pc[k]);
-            }
-        }
-#endif
-
-        // The filters, sample by sample. The two of MIST and of LAGOON run side by side in
-        // the low two lanes of one vector, each lane with the operations of Svf::process.
-#ifdef LAKE_WATER_SSE2
-        if constexpr (I == 2 || I == 5) {
-            Svf& f1 = l.filter1;
-            Svf& f2 = l.filter2;
-            const __m128 a1 = _mm_setr_ps(f1.a1, f2.a1, 0.0f, 0.0f);
-            const __m128 a2 = _mm_setr_ps(f1.a2, f2.a2, 0.0f, 0.0f);
-            const __m128 a3 = _mm_setr_ps(f1.a3, f2.a3, 0.0f, 0.0f);
-            const __m128 two = set4(2.0f);
-            __m128 ic1 = _mm_setr_ps(f1.ic1, f2.ic1, 0.0f, 0.0f);
-            __m128 ic2 = _mm_setr_ps(f1.ic2, f2.ic2, 0.0f, 0.0f);
-            for (int k = 0; k < n; ++k) {
-                const __m128 x = I == 2 ? _mm_unpacklo_ps(_mm_load_ss(u + k), _mm_load_ss(v + k))
-                                        : _mm_load1_ps(u + k);
-                const __m128 d = _mm_sub_ps(x, ic2);
-                const __m128 bp = _mm_add_ps(_mm_mul_ps(a1, ic1), _mm_mul_ps(a2, d));
-                const __m128 lp = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(a2, ic1)), _mm_mul_ps(a3, d));
-                ic1 = _mm_sub_ps(_mm_mul_ps(two, bp), ic1);
-                ic2 = _mm_sub_ps(_mm_mul_ps(two, lp), ic2);
-                if constexpr (I == 2) {
-                    _mm_store_ss(u + k, lp);
-                    _mm_store_ss(v + k, _mm_shuffle_ps(lp, lp, 1));
-                } else {
-                    _mm_store_ss(v + k, bp);
-                    _mm_store_ss(w + k, _mm_shuffle_ps(bp, bp, 1));
-                }
-            }
-            alignas(16) float s1[4], s2[4];
-            _mm_store_ps(s1, ic1);
-            _mm_store_ps(s2, ic2);
-            f1.ic1 = s1[0];
-            f2.ic1 = s1[1];
-            f1.ic2 = s2[0];
-            f2.ic2 = s2[1];
-        } else if constexpr (I == 1 || I == 4) {
-            // Filtered with the reads above.
-            l.filter1.ic1 = _mm_cvtss_f32(ic1);
-            l.filter1.ic2 = _mm_cvtss_f32(ic2);
-        } else
-#endif
-        if constexpr (I == 1 || I == 4) {
-            for (int k = 0; k < n; ++k)
-                u[k] = l.filter1.process(u[k], false);
-        } else if constexpr (I == 2) {
-            for (int k = 0; k < n; ++k) {
-                u[k] = l.filter1.process(u[k], false);
-                v[k] = l.filter2.process(v[k], false);
-            }
-        } else if constexpr (I == 5) {
-            for (int k = 0; k < n; ++k) {
-                const float x = u[k];
-                v[k] = l.filter1.process(x, true);
-                w[k] = l.filter2.process(x, true);
-            }
-        }
-
-        // Shaping and mixing.
-#ifdef LAKE_WATER_SSE2
-        const __m128 panLanes = set4(pan);
-        const __m128 sidePanLanes = set4(sidePan);
-        int k = 0;
-        for (; k + 4 <= n; k += 4) {
-            __m128 out, sv = _mm_setzero_ps();
-            if constexpr (I == 1) {
-                const __m128 z = _mm_mul_ps(set4(l.settingB), load4(u + k));
-                out = _mm_add_ps(soft4(_mm_mul_ps(set4(l.settingA), z), z), _mm_mul_ps(set4(l.settingC), load4(v + k)));
-            } else if constexpr (I == 2) {
-                out = load4(u + k);
-                sv = _mm_mul_ps(set4(l.settingD), load4(v + k));
-            } else if constexpr (I == 3) {
-                out = load4(w + k);
-            } else if constexpr (I == 4) {
-                const __m128 y = load4(u + k);
-                const __m128 z = _mm_mul_ps(set4(l.settingB), y);
-                const __m128 dry = _mm_mul_ps(set4(0.73f), y);
-                out = _mm_add_ps(dry, _mm_mul_ps(set4(l.settingC),
-                                                 _mm_sub_ps(soft4(_mm_mul_ps(set4(1.26f), z), z), dry)));
-            } else {
-                const __m128 b1 = load4(v + k);
-                const __m128 b2 = load4(w + k);
-                const __m128 x = load4(u + k);
-                const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(set4(0.52f * l.settingA), b2),
-                                                       _mm_mul_ps(set4(0.67f), b1)),
-                                            _mm_mul_ps(set4(l.settingB), x));
-                out = soft4(t, t);
-                sv = _mm_mul_ps(set4(0.092f), _mm_sub_ps(b2, b1));
-            }
-            const __m128 g = load4(gains + k);
-            _mm_storeu_ps(outMid + k, _mm_add_ps(load4(outMid + k), _mm_mul_ps(g, out)));
-            const __m128 sideSum = _mm_add_ps(_mm_mul_ps(out, panLanes), _mm_mul_ps(sidePanLanes, sv));
-            _mm_storeu_ps(outSide + k, _mm_add_ps(load4(outSide + k), _mm_mul_ps(g, sideSum)));
-        }
-#else
-        int k = 0;
-#endif
-        for (; k < n; ++k) {
-            float out;
-            float sv = 0.0f;
-            if constexpr (I == 1) {
-                float z = l.settingB * u[k];
-                out = l.settingA * z / std::sqrt(z * z + 1.0f) + l.settingC * v[k];
-            } else if constexpr (I == 2) {
-                out = u[k];
-                sv = l.settingD * v[k];
-            } else if constexpr (I == 3) {
-                out = w[k];
-            } else if constexpr (I == 4) {
-                float y = u[k];
-                float z = l.settingB * y;
-                out = 0.73f * y + l.settingC * (1.26f * z / std::sqrt(z * z + 1.0f) - 0.73f * y);
-            } else {
-                float b1 = v[k];
-                float b2 = w[k];
-                float t = 0.52f * l.settingA * b2 + 0.67f * b1 + l.settingB * u[k];
-                out = t / std::sqrt(t * t + 1.0f);
-                sv = 0.092f * (b2 - b1);
-            }
-            outMid[k] += gains[k] * out;
-            outSide[k] += gains[k] * (out * pan + sidePan * sv);
-        }
+                  int n) {
+    const WaterLayersKernel kernel = gKernel.load(std::memory_order_relaxed);
+#ifdef LAKE_WATER_AVX2
+    if (kernel == WaterLayersKernel::Avx2) {
+        avx2::processLayerLanes<I>(layer, tables, pan, sidePan, mid, side, n);
+        return;
     }
-    layer = l;
+#endif
+#ifdef LAKE_WATER_SSE2
+    if (kernel == WaterLayersKernel::Sse2) {
+        sse2::processLayerLanes<I>(layer, tables, pan, sidePan, mid, side, n);
+        return;
+    }
+#endif
+    processLayerPlain<I>(layer, tables, pan, sidePan, mid, side, n);
 }
 
 } // namespace
+
+bool waterLayersKernelAvailable(WaterLayersKernel k) {
+#ifdef LAKE_WATER_AVX2
+    if (k == WaterLayersKernel::Avx2)
+        return cpuHasAvx2();
+#endif
+#ifdef LAKE_WATER_SSE2
+    if (k == WaterLayersKernel::Sse2)
+        return true;
+#endif
+    return k == WaterLayersKernel::Plain;
+}
+
+WaterLayersKernel waterLayersKernel() { return gKernel.load(std::memory_order_relaxed); }
+
+bool setWaterLayersKernel(WaterLayersKernel k) {
+    if (!waterLayersKernelAvailable(k))
+        return false;
+    gKernel.store(k, std::memory_order_relaxed);
+    return true;
+}
 
 // [audio thread]
 void WaterLayers::process(float& mid, float& side) { processBlock(&mid, &side, 1); }

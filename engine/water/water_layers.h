@@ -27,6 +27,16 @@ struct Svf {
     }
 };
 
+// The layers' kernels: one sample at a time (Plain: the reference, and the fallback without
+// SSE2), four (SSE2, every x86-64 processor) or eight (AVX2). The best one is chosen once at
+// start-up; all do the same operations in the same order, so they give the same samples.
+enum class WaterLayersKernel { Plain, Sse2, Avx2 };
+bool waterLayersKernelAvailable(WaterLayersKernel k);
+WaterLayersKernel waterLayersKernel();
+// Process-wide, for tests and benchmarks; false (and no change) when not available. Call
+// while no layers process.
+bool setWaterLayersKernel(WaterLayersKernel k);
+
 struct WaterLayer {
     TableCursor cursor;
     Svf filter1;

@@ -100,6 +100,16 @@ WaterTables::WaterTables() {
             }
         }
     }
+    for (int w = 0; w < kWaterTableWaters; ++w)
+        for (int k = 0; k + 1 < kWaterMorphFrames; ++k)
+            for (int o = 0; o < kWaterOctaveTables; ++o) {
+                const int lo = o > 0 ? o - 1 : 0;
+                const float* t[4] = {bank[w][k][lo], bank[w][k + 1][lo], bank[w][k][o], bank[w][k + 1][o]};
+                float* q = quads[w][k][o];
+                for (int j = 0; j < kWaterQuadEntries; ++j)
+                    for (int c = 0; c < 4; ++c)
+                        q[4 * j + c] = j <= kWaterTableSize ? t[c][j] : 0.0f;
+            }
 }
 
 void WaterTables::select(TableCursor& out, int water, float morph, float cyclesPerSample) const {
@@ -123,6 +133,7 @@ void WaterTables::select(TableCursor& out, int water, float morph, float cyclesP
     out.t1 = table(water, k + 1, lo);
     out.t2 = table(water, k, hi);
     out.t3 = table(water, k + 1, hi);
+    out.quad = quads[water - 1][k][oi];
     out.morphFraction = m - static_cast<float>(k);
     out.octaveFraction = o - static_cast<float>(oi);
 }
@@ -136,7 +147,7 @@ const WaterTables& waterTables() {
 float waterPreviewSample(int water, float morph, float phase) {
     if (water <= 0 || water > kWaterTableWaters)
         return 0.74f * std::sin(6.2831855f * phase) + 0.23f * std::sin(18.849556f * phase);
-    TableCursor cursor;
+    TableCursor cursor{};
     waterTables().select(cursor, water, morph, 0.012f);
     float p = phase - std::floor(phase);
     if (!(p >= 0.0f && p < 1.0f))

@@ -9,6 +9,8 @@ inline constexpr int kWaterTableSize = 1024;  // entries per cycle; entry 1024 r
 inline constexpr int kWaterTableWaters = 5;   // waters 1..5
 inline constexpr int kWaterMorphFrames = 9;
 inline constexpr int kWaterOctaveTables = 8;  // table h holds partials 1 .. 2^h
+// Entries of an interleaved block (1025 used, padded so that every block starts a cache line).
+inline constexpr int kWaterQuadEntries = 1028;
 
 // Four tables around a morph position and a pitch, and the weights between them.
 struct TableCursor {
@@ -18,6 +20,9 @@ struct TableCursor {
     const float* t3; // frame k + 1, octave hi
     float morphFraction;
     float octaveFraction;
+    // The same four tables interleaved entry by entry, {t0[i], t1[i], t2[i], t3[i]}: the
+    // neighbours i, i + 1 of all four lie in 32 bytes, one cache line mostly.
+    const float* quad;
 
     // The four-way interpolated sample at phase 0..1.
     float read(float phase) const {
@@ -59,6 +64,8 @@ struct WaterTables {
 
     float sine[kWaterTableSize + 1];
     float bank[kWaterTableWaters][kWaterMorphFrames][kWaterOctaveTables][kWaterTableSize + 1];
+    // For frames k, k + 1 and the octave pair of table level o (lo = max(o - 1, 0), hi = o).
+    alignas(64) float quads[kWaterTableWaters][kWaterMorphFrames - 1][kWaterOctaveTables][4 * kWaterQuadEntries];
 };
 
 // The bank, built on first use under a thread-safe one-time initialisation.

@@ -55,5 +55,67 @@ TEST(WaterLayersBlock, EveryRunLengthMatchesTheOneSampleStepExactly) {
     }
 }
 
+// Every kernel against the one-sample Plain kernel, which evaluates each layer's formula
+// sample by sample: runs of any length (partial groups of 1..3, runs over one pass), all
+// five waters cross-fading, both filter outputs and the phase wrap inside a group.
+TEST(WaterLayersBlock, EveryKernelMatchesThePlainOneExactly) {
+    const WaterLayersKernel best = waterLayersKernel();
+    struct Case {
+        int water, laterWater;
+        float f, morph, tone;
+        bool pathVoice;
+    };
+    const Case cases[] = {
+        {1, 2, 90.0f, 0.1f, 0.9f, false}, {2, 3, 700.0f, 0.55f, 0.4f, true}, {3, 4, 4000.0f, 0.95f, 0.7f, false},
+        {4, 5, 35.0f, 0.0f, 1.0f, true},  {5, 1, 420.0f, 0.62f, 0.2f, false}, {2, 0, 14000.0f, 1.0f, 0.0f, false},
+    };
+    const int runs[] = {48, 1, 2, 3, 5, 6, 7, 64, 65, 129, 16, 4, 47, 33};
+    const float sr = 48000.0f;
+    for (WaterLayersKernel kernel : {WaterLayersKernel::Sse2, WaterLayersKernel::Avx2}) {
+        if (!setWaterLayersKernel(kernel))
+            continue;
+        for (const Case& c : cases) {
+            auto fast = std::make_unique<WaterLayers>();
+            auto plain = std::make_unique<WaterLayers>();
+            int at = 0;
+            for (int tick = 0; tick < 42; ++tick) {
+                const int n = runs[tick % 14];
+                const int water = tick < 20 ? c.water : c.laterWater;
+                const float morph = tick < 28 ? c.morph : 0.5f * c.morph;
+                for (WaterLayers* l : {fast.get(), plain.get()})
+                    l->configure(water, 0.8f, morph, c.tone, c.f, sr, n, 0.7f, 0.4f, 0.3f, 0.6f, 0.5f, -0.35f, 0.4f,
+                                 c.pathVoice, 0.35f);
+                std::vector<float> midA(n), sideA(n), midB(n), sideB(n);
+                for (int i = 0; i < n; ++i) {
+                    midA[i] = midB[i] = 0.03f * static_cast<float>((at + i) % 11) - 0.1f;
+                    sideA[i] = sideB[i] = 0.01f * static_cast<float>((at + i) % 3);
+                }
+                ASSERT_TRUE(setWaterLayersKernel(kernel));
+                fast->processBlock(midA.data(), sideA.data(), n);
+                ASSERT_TRUE(setWaterLayersKernel(WaterLayersKernel::Plain));
+                plain->processBlock(midB.data(), sideB.data(), n);
+                for (int i = 0; i < n; ++i) {
+                    ASSERT_EQ(std::memcmp(&midA[i], &midB[i], sizeof(float)), 0)
+                        << "kernel " << static_cast<int>(kernel) << " water " << water << " sample " << at + i
+                        << ": " << midA[i] << " vs " << midB[i];
+                    ASSERT_EQ(std::memcmp(&sideA[i], &sideB[i], sizeof(float)), 0)
+                        << "kernel " << static_cast<int>(kernel) << " water " << water << " sample " << at + i
+                        << ": " << sideA[i] << " vs " << sideB[i];
+                }
+                at += n;
+            }
+            // The state the next run continues from.
+            for (int i = 0; i < 5; ++i) {
+                const WaterLayer& a = fast->layers[i];
+                const WaterLayer& b = plain->layers[i];
+                const float fa[] = {a.phaseA, a.phaseB, a.phaseC, a.gain, a.filter1.ic1, a.filter1.ic2, a.filter2.ic1, a.filter2.ic2};
+                const float fb[] = {b.phaseA, b.phaseB, b.phaseC, b.gain, b.filter1.ic1, b.filter1.ic2, b.filter2.ic1, b.filter2.ic2};
+                EXPECT_EQ(std::memcmp(fa, fb, sizeof fa), 0) << "kernel " << static_cast<int>(kernel) << " layer " << i + 1;
+            }
+        }
+    }
+    setWaterLayersKernel(best);
+}
+
 } // namespace
 } // namespace lake
