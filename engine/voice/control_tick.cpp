@@ -67,6 +67,7 @@ void prepareTick(TickContext& c, const EngineCore& core, const Params& block, co
     c.water = decodeList(work[ParamId::Water], 5);
     c.radioTape = core.radio.tickTape;
     c.songPosition = core.transport.songPosition;
+    c.ageTerms.valid = false;
 }
 
 void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {

@@ -83,6 +83,33 @@ constexpr HarmonicTable makeHarmonics() {
 constexpr HarmonicTable kHarmonics = makeHarmonics();
 static_assert(kPartialRatios[10] == 12.0f && kPartialRatios[11] == 15.0f, "the comb's multiples below");
 
+// The age terms of this voice's age, worked out unless the voice before had the same age.
+inline const AgeTerms& ageTerms(const TickContext& c, float age) {
+    AgeTerms& m = c.ageTerms;
+    const float spray = (*c.work)[ParamId::Spray];
+    std::uint32_t ageBits, sprayBits;
+    std::memcpy(&ageBits, &age, sizeof ageBits);
+    std::memcpy(&sprayBits, &spray, sizeof sprayBits);
+    if (m.valid && m.ageBits == ageBits && m.sprayBits == sprayBits)
+        return m;
+    const double earlyStep = exp2d(-0.54 * 1.4426950408889634 * static_cast<double>(age));
+    double e = exp2d(-3.0 * 1.4426950408889634 * static_cast<double>(age));
+    alignas(16) float early[12];
+    early[0] = 0.0f;
+    for (int j = 1; j < 12; ++j) {
+        e *= earlyStep;
+        early[j] = static_cast<float>(e);
+    }
+    for (int i = 0; i < 12; i += 4)
+        store4(m.early + i, load4(early + i));
+    sinCos(static_cast<double>(0.87f + 0.19f * age), m.stepS, m.stepC);
+    m.rise = 1.0f - fastExp(-(1.9f + 3.0f * spray) * age);
+    m.ageBits = ageBits;
+    m.sprayBits = sprayBits;
+    m.valid = true;
+    return m;
+}
+
 // The rotation of each partial per sample and its powers 1..8 for the run up to the next
 // tick (as products of powers of two, so no chain is longer than three products), turned
 // from lanes of partials into rows of one partial. Every rotation is worked out before the
@@ -261,14 +288,7 @@ template <bool Wide>
             const F4 zero = splat(0.0f);
             comb[i] = 0.23f + 0.77f * (sm[i] < zero ? -sm[i] : sm[i]);
         }
-        const double earlyStep = exp2d(-0.54 * 1.4426950408889634 * static_cast<double>(age));
-        double e = exp2d(-3.0 * 1.4426950408889634 * static_cast<double>(age));
-        double ej[12]; // exp(-(3 + 0.54 j) age) for j = 1..11
-        ej[0] = 0.0;
-        for (int j = 1; j < 12; ++j) {
-            e *= earlyStep;
-            ej[j] = e;
-        }
+        const AgeTerms& at = ageTerms(c, age);
         const float rollStep = 0.31f + 0.5f * br + 0.11f * Gl;
         float rj[12]; // the roll-off of j = 1..11
         rj[0] = 0.0f;
@@ -276,7 +296,7 @@ template <bool Wide>
         for (int j = 2; j < 12; ++j)
             rj[j] = rj[j - 1] * rollStep;
         for (int i = 0; i < 3; ++i) {
-            early[i] = f4(ej[4 * i], ej[4 * i + 1], ej[4 * i + 2], ej[4 * i + 3]);
+            early[i] = load4(at.early + 4 * i);
             roll[i] = F4{rj[4 * i], rj[4 * i + 1], rj[4 * i + 2], rj[4 * i + 3]};
         }
     }
@@ -328,13 +348,15 @@ template <bool Wide>
     EX[3] = F4{subGain, 0.18f * Cp, 0.16f * Cp, 0.0f};
 
     // Shimmer partials, rising after the attack; odd ones detuned up, even ones down.
-    const float rise = 1.0f - fastExp(-(1.9f + 3.0f * p[ParamId::Spray]) * age);
+    const AgeTerms& at = c.ageTerms;
+    const float rise = at.rise;
     const float amount = clamp01(0.41f * P + 0.88f * C + 0.74f * p[ParamId::Attack]);
     const float shimmerWeight[4] = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
     // sin(0.87 j + (0.55 + 0.19 (j - 16)) age + phi): evenly spaced phases for j = 16..19.
     double shS, shC, stS, stC;
     sinCos(static_cast<double>(0.87f * 16.0f + 0.55f * age + phi), shS, shC);
-    sinCos(static_cast<double>(0.87f + 0.19f * age), stS, stC);
+    stS = at.stepS;
+    stC = at.stepC;
     for (int j = 16; j < 20; ++j) {
         const float s = static_cast<float>(shS);
         G[4][j - 16] = rise * (0.78f + 0.22f * s) * amount * (0.72f + 0.28f * wm) * shimmerWeight[j - 16];
