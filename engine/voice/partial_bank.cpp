@@ -1,6 +1,7 @@
 #include "engine/params.h"
 #include "engine/voice/partial_bank.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -412,15 +413,27 @@ template <bool Wide>
         store4(run.baseRe + j, re);
         store4(run.baseIm + j, im);
         store4(run.gainBase + j, gain);
+        const F4 kp = F4{kindPan[kPartialKind[j]], kindPan[kPartialKind[j + 1]], kindPan[kPartialKind[j + 2]],
+                         kindPan[kPartialKind[j + 3]]};
+        const F4 pan = load4(kPartialSpread + j) * spreadScale + kp;
+        const F4 lowest = splat(-0.91f), highest = splat(0.91f);
+        const F4 panClamped = pan < lowest ? lowest : (pan > highest ? highest : pan);
+        // Partial by partial, as the struct lays them out: re im cos sin, then gain (as it
+        // was), step and pan; the last one's three without the lane after them, which is
+        // the next partial's (or past the bank).
+        const F4 head[4] = {re, im, co, s}, tail[4] = {gain, step, panClamped, splat(0.0f)};
+        F4 h[4], q[4];
+        transpose4(head, h);
+        transpose4(tail, q);
         for (int l = 0; l < 4; ++l) {
-            Partial& o = v.partials[j + l];
-            o.re = re[l];
-            o.im = im[l];
-            o.cos = co[l];
-            o.sin = s[l];
-            o.gainStep = step[l];
-            float pan = kPartialSpread[j + l] * spreadScale + kindPan[kPartialKind[j + l]];
-            o.pan = pan < -0.91f ? -0.91f : (pan > 0.91f ? 0.91f : pan);
+            float* o = &v.partials[j + l].re;
+            static_assert(sizeof(Partial) == 7 * sizeof(float) && offsetof(Partial, pan) == 6 * sizeof(float));
+            store4(o, h[l]);
+            if (l < 3) {
+                store4(o + 4, q[l]);
+            } else {
+                std::memcpy(o + 4, &q[l], 3 * sizeof(float));
+            }
         }
     }
 }

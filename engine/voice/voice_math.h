@@ -138,7 +138,7 @@ inline float fastPow(float base, float e) {
 // 12th power is accurate to 4e-8 on 0..pi/2; relative accuracy holds for small w too.
 typedef float Float4 __attribute__((vector_size(16)));
 template <typename V>
-[[gnu::always_inline]] inline void sinCosHalfTurn(V w, V& s, V& c) {
+[[gnu::always_inline]] inline void sinCosHalfTurn(const V& w, V& s, V& c) {
     V x = 0.5f * w;
     V z = x * x;
     V sh = x * (1.0f + z * (-1.0f / 6.0f + z * (1.0f / 120.0f + z * (-1.0f / 5040.0f +
