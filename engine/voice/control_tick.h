@@ -53,6 +53,11 @@ struct TickContext {
     const Tape* radioTape; // the radio tape of the tick, or none
     double songPosition;
     mutable AgeTerms ageTerms; // filled by the voices as they go
+    // The last body decay worked out in this tick and its exponent, bit for bit: voices of
+    // one age and the same CORE amount have the same.
+    mutable std::uint32_t decayExponentBits;
+    mutable float decayValue;
+    mutable bool decayKnown;
 };
 
 // Values of one voice in one tick that the synthesis, the radio and the drops use.

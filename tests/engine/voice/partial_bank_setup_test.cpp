@@ -1,6 +1,7 @@
-// The bank's setup to the bit: both kernels set the same partials and run, and the age
-// terms one voice leaves in the tick's context serve the next voice only when its age and
-// Spray are the same (two engines in the same state, one set up as the other's reference).
+// The bank's setup and the voice tick to the bit: both kernels set the same partials and
+// run, and what one voice leaves in the tick's context (the age terms, the body decay)
+// serves the next voice only when its inputs are the same (two engines in the same state,
+// one worked as the other's reference).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -110,6 +111,29 @@ TEST(PartialBankSetup, AgeTermsServeOnlyTheSameAgeAndSpray) {
         setupPartialBank(b, t, own);
         EXPECT_TRUE(sameBank(a, b)) << "step " << i;
         ++i;
+    }
+}
+
+TEST(VoiceTickMemo, BodyDecayServesOnlyTheSameExponent) {
+    // Voices of one age in one tick's context: CORE (part of the decay's time) the same,
+    // then another, then the first again; each against a tick with a context of its own.
+    const float coreAmounts[] = {0.0f, 0.0f, 0.5f, 0.0f};
+    auto shared = heldChord(), fresh = heldChord();
+    TickContext c{};
+    prepareTick(c, *shared->core, shared->params, shared->params);
+    const float age = shared->core->voices[0].age; // before the tick moves it on
+    for (int k = 0; k < 4; ++k) {
+        Voice& a = shared->core->voices[k];
+        Voice& b = fresh->core->voices[k];
+        ASSERT_EQ(a.age, age) << "voice " << k;
+        a.core = b.core = coreAmounts[k];
+        tickVoice(*shared->core, a, c);
+        TickContext own{};
+        prepareTick(own, *fresh->core, fresh->params, fresh->params);
+        tickVoice(*fresh->core, b, own);
+        ASSERT_LT(a.decay, 1.0f) << "voice " << k; // past the attack: the decay runs
+        EXPECT_EQ(std::memcmp(&a.decay, &b.decay, sizeof a.decay), 0) << "voice " << k;
+        EXPECT_TRUE(sameBank(a, b)) << "voice " << k;
     }
 }
 
