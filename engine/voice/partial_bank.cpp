@@ -95,14 +95,11 @@ inline const AgeTerms& ageTerms(const TickContext& c, float age) {
         return m;
     const double earlyStep = exp2d(-0.54 * 1.4426950408889634 * static_cast<double>(age));
     double e = exp2d(-3.0 * 1.4426950408889634 * static_cast<double>(age));
-    alignas(16) float early[12];
-    early[0] = 0.0f;
+    m.early[0] = 0.0f;
     for (int j = 1; j < 12; ++j) {
         e *= earlyStep;
-        early[j] = static_cast<float>(e);
+        m.early[j] = static_cast<float>(e);
     }
-    for (int i = 0; i < 12; i += 4)
-        store4(m.early + i, load4(early + i));
     sinCos(static_cast<double>(0.87f + 0.19f * age), m.stepS, m.stepC);
     m.rise = 1.0f - fastExp(-(1.9f + 3.0f * spray) * age);
     m.ageBits = ageBits;
@@ -337,9 +334,12 @@ template <bool Wide>
         }
     }
     // The fundamental in lane 0 of the first group: its own gain, no stretch, no extra.
-    G[0][0] = env * (1.0f - 0.32f * br + 0.11f * B);
-    FJ[0][0] = f;
-    EX[0][0] = 0.0f;
+    // (lane by lane in registers: a group read whole after a lane was stored alone would
+    // wait for the store)
+    const I4 lane0 = {4, 1, 2, 3};
+    G[0] = __builtin_shuffle(G[0], splat(env * (1.0f - 0.32f * br + 0.11f * B)), lane0);
+    FJ[0] = __builtin_shuffle(FJ[0], splat(f), lane0);
+    EX[0] = __builtin_shuffle(EX[0], splat(0.0f), lane0);
 
     // Sub-octave (BASS), unison and octave (CORE), fifth (PULSE).
     G[3] = F4{env * (0.89f * B + 0.1f * (1.0f - br)), env * (0.16f + 0.3f * C + 0.09f * dd),
@@ -352,19 +352,24 @@ template <bool Wide>
     const AgeTerms& at = c.ageTerms;
     const float rise = at.rise;
     const float amount = clamp01(0.41f * P + 0.88f * C + 0.74f * p[ParamId::Attack]);
-    const float shimmerWeight[4] = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
+    const F4 shimmerWeight = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
     // sin(0.87 j + (0.55 + 0.19 (j - 16)) age + phi): evenly spaced phases for j = 16..19.
     double shS, shC, stS, stC;
     sinCos(static_cast<double>(0.87f * 16.0f + 0.55f * age + phi), shS, shC);
     stS = at.stepS;
     stC = at.stepC;
-    for (int j = 16; j < 20; ++j) {
-        const float s = static_cast<float>(shS);
-        G[4][j - 16] = rise * (0.78f + 0.22f * s) * amount * (0.72f + 0.28f * wm) * shimmerWeight[j - 16];
-        FJ[4][j - 16] = f * kPartialRatios[j] * (1.0f + 0.0027f * dd * s + ((j & 1) ? 0.0017f : -0.0017f));
+    F4 s;
+    for (int j = 0; j < 4; ++j) {
+        s[j] = static_cast<float>(shS);
         const double ns = shS * stC + shC * stS;
         shC = shC * stC - shS * stS;
         shS = ns;
+    }
+    {
+        const F4 weight = shimmerWeight;
+        G[4] = rise * (0.78f + 0.22f * s) * amount * (0.72f + 0.28f * wm) * weight;
+        const F4 detune = F4{-0.0017f, 0.0017f, -0.0017f, 0.0017f}; // j even, odd
+        FJ[4] = f * load4(kPartialRatios + 16) * (1.0f + 0.0027f * dd * s + detune);
     }
     EX[4] = F4{0.0f, 0.26f * Cp, 0.12f * Cp, 0.0f};
 
