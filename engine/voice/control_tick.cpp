@@ -2,6 +2,7 @@
 #include "engine/voice/control_tick.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/engine_core.h"
 #include "engine/voice/partial_bank.h"
@@ -14,6 +15,18 @@ namespace {
 
 inline float clampSigned(float x) { return x > -1.0f ? (x < 1.0f ? x : 1.0f) : -1.0f; }
 inline float minf(float a, float b) { return b < a ? b : a; }
+
+// exp x of the body decay, the one of the voice before when x is the same.
+float decayExp(const TickContext& c, float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (!c.decayKnown || c.decayExponentBits != bits) {
+        c.decayValue = fastExp(x);
+        c.decayExponentBits = bits;
+        c.decayKnown = true;
+    }
+    return c.decayValue;
+}
 
 // The signed water height under a lake position.
 float heightAt(const WaterField& w, float x, float y) {
@@ -67,6 +80,8 @@ void prepareTick(TickContext& c, const EngineCore& core, const Params& block, co
     c.water = decodeList(work[ParamId::Water], 5);
     c.radioTape = core.radio.tickTape;
     c.songPosition = core.transport.songPosition;
+    c.ageTerms.valid = false;
+    c.decayKnown = false;
 }
 
 void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {
@@ -225,10 +240,10 @@ void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {
     // (exp of -0 is exactly 1: no call before the decay starts)
     if (t.pathVoice) {
         float held = v.age - A;
-        v.decay = held > 0.0f ? fastExp(-held / (0.24f * x3 + 0.19f)) : 1.0f;
+        v.decay = held > 0.0f ? decayExp(c, -held / (0.24f * x3 + 0.19f)) : 1.0f;
     } else {
         float held = v.age - 0.56f * A;
-        v.decay = held > 0.0f ? fastExp(-held / (0.65f * x3 + 0.084f + 0.17f * v.core)) : 1.0f;
+        v.decay = held > 0.0f ? decayExp(c, -held / (0.65f * x3 + 0.084f + 0.17f * v.core)) : 1.0f;
     }
     const float floorLevel = t.pathVoice ? (v.gliding ? 0.58f : 0.115f)
                                          : 0.11f * v.waterMotion + 0.16f * v.core + 0.36f * x2 + 0.21f;

@@ -24,6 +24,17 @@ struct TickObject {
     float swirlX, swirlY; // PULSE: cos and sin of the slot's beat phase
 };
 
+// Terms of the partial bank's setup that depend on nothing but the voice's age and Spray:
+// the voices of a chord, started in the same tick, have the same age and share them. The
+// first voice of an age fills them; a voice of another age works them out again.
+struct AgeTerms {
+    std::uint32_t ageBits = 0, sprayBits = 0; // the inputs, bit for bit
+    bool valid = false;
+    alignas(16) float early[12]; // exp(-(3 + 0.54 j) age) for harmonic j in lane j (lane 0 unused)
+    double stepS, stepC;         // sin and cos of (0.87 + 0.19 age), the shimmer's phase step
+    float rise;                  // 1 - exp(-(1.9 + 3 Spray) age)
+};
+
 // What every voice of one control tick shares.
 struct TickContext {
     const Params* block; // the block copy (the pointer itself)
@@ -41,6 +52,12 @@ struct TickContext {
     std::int32_t water;  // lake::Water of the working copy
     const Tape* radioTape; // the radio tape of the tick, or none
     double songPosition;
+    mutable AgeTerms ageTerms; // filled by the voices as they go
+    // The last body decay worked out in this tick and its exponent, bit for bit: voices of
+    // one age and the same CORE amount have the same.
+    mutable std::uint32_t decayExponentBits;
+    mutable float decayValue;
+    mutable bool decayKnown;
 };
 
 // Values of one voice in one tick that the synthesis, the radio and the drops use.

@@ -1,7 +1,12 @@
 #include "engine/params.h"
 #include "engine/voice/partial_bank.h"
 
+#include <cstddef>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine/voice/control_tick.h"
 #include "engine/voice/voice.h"
@@ -13,6 +18,7 @@ namespace lake {
 namespace {
 
 typedef Float4 F4;
+typedef float F8 __attribute__((vector_size(32)));
 
 
 inline F4 splat(float x) { return F4{x, x, x, x}; }
@@ -48,37 +54,179 @@ constexpr float kPartialSpread[20] = {0.0f,   0.18f,  -0.18f, 0.18f,  -0.18f, 0.
                                       0.18f,  -0.18f, 0.18f,  -0.18f, 0.18f,  0.0f,  0.18f,
                                       -0.18f, 0.18f,  -0.48f, 0.48f,  -0.48f, 0.48f};
 
-// Per-harmonic constants of j = 1..11 in three groups of four (j = 12 is a spare lane).
+// Per-partial constants of the harmonics j = 1..11, in the lanes of partials 0..11 so the
+// groups of four line up with the bank's; lane 0 is a placeholder (the fundamental's own
+// values replace what it gives).
 struct HarmonicTable {
-    float ratio[12];   // r
-    float index[12];   // j
-    float wobbleS[12]; // sin 1.72 j
-    float wobbleC[12]; // cos 1.72 j
-    float lift[12];    // 1 for the GLASS harmonics j = 2, 4, 7
+    float ratio[12];    // r
+    float index[12];    // j
+    float wobbleS[12];  // sin 1.72 j
+    float wobbleC[12];  // cos 1.72 j
+    float lift[12];     // 1 for the GLASS harmonics j = 2, 4, 7
     float pathLift[12]; // 1 for j = 1, 3
-    int multiple[12];  // r as an integer
 };
 constexpr HarmonicTable makeHarmonics() {
     HarmonicTable t{};
-    for (int k = 0; k < 12; ++k) {
-        int j = k + 1;
-        float r = j <= 11 ? kPartialRatios[j] : 1.0f;
-        t.ratio[k] = r;
-        t.index[k] = static_cast<float>(j);
+    t.ratio[0] = 1.0f;
+    t.wobbleC[0] = 1.0f;
+    for (int j = 1; j < 12; ++j) {
+        t.ratio[j] = kPartialRatios[j];
+        t.index[j] = static_cast<float>(j);
         double s = 0.0, c = 0.0;
         sinCos(1.72f * static_cast<float>(j), s, c);
-        t.wobbleS[k] = static_cast<float>(s);
-        t.wobbleC[k] = static_cast<float>(c);
-        t.lift[k] = (j == 2 || j == 4 || j == 7) ? 1.0f : 0.0f;
-        t.pathLift[k] = (j == 1 || j == 3) ? 1.0f : 0.0f;
-        t.multiple[k] = static_cast<int>(r);
+        t.wobbleS[j] = static_cast<float>(s);
+        t.wobbleC[j] = static_cast<float>(c);
+        t.lift[j] = (j == 2 || j == 4 || j == 7) ? 1.0f : 0.0f;
+        t.pathLift[j] = (j == 1 || j == 3) ? 1.0f : 0.0f;
     }
     return t;
 }
 constexpr HarmonicTable kHarmonics = makeHarmonics();
+static_assert(kPartialRatios[10] == 12.0f && kPartialRatios[11] == 15.0f, "the comb's multiples below");
+
+// The age terms of this voice's age, worked out unless the voice before had the same age.
+inline const AgeTerms& ageTerms(const TickContext& c, float age) {
+    AgeTerms& m = c.ageTerms;
+    const float spray = (*c.work)[ParamId::Spray];
+    std::uint32_t ageBits, sprayBits;
+    std::memcpy(&ageBits, &age, sizeof ageBits);
+    std::memcpy(&sprayBits, &spray, sizeof sprayBits);
+    if (m.valid && m.ageBits == ageBits && m.sprayBits == sprayBits)
+        return m;
+    const double earlyStep = exp2d(-0.54 * 1.4426950408889634 * static_cast<double>(age));
+    double e = exp2d(-3.0 * 1.4426950408889634 * static_cast<double>(age));
+    m.early[0] = 0.0f;
+    for (int j = 1; j < 12; ++j) {
+        e *= earlyStep;
+        m.early[j] = static_cast<float>(e);
+    }
+    sinCos(static_cast<double>(0.87f + 0.19f * age), m.stepS, m.stepC);
+    m.rise = 1.0f - fastExp(-(1.9f + 3.0f * spray) * age);
+    m.ageBits = ageBits;
+    m.sprayBits = sprayBits;
+    m.valid = true;
+    return m;
+}
+
+// The rotation of each partial per sample and its powers 1..8 for the run up to the next
+// tick (as products of powers of two, so no chain is longer than three products), turned
+// from lanes of partials into rows of one partial. Every rotation is worked out before the
+// powers, so the polynomials' chains of products overlap.
+[[gnu::always_inline]] inline void rotations4(PartialRun& run, const F4 fj[5], float invSr, F4 s[5], F4 co[5]) {
+#pragma GCC unroll 5
+    for (int i = 0; i < 5; ++i) {
+        const F4 fn = fj[i] * invSr;
+        const F4 zero = splat(0.0f), most = splat(0.48f);
+        const F4 fp = fn > zero ? fn : zero;
+        const F4 fc = fp < most ? fp : most;
+        sinCosHalfTurn(kTwoPi * fc, s[i], co[i]);
+    }
+    for (int i = 0; i < 5; ++i) {
+        const int j = 4 * i;
+        F4 pw[2][8];
+        pw[0][0] = co[i];
+        pw[1][0] = s[i];
+        auto mul = [&pw](int out, int a, int b) {
+            pw[0][out] = pw[0][a] * pw[0][b] - pw[1][a] * pw[1][b];
+            pw[1][out] = pw[0][a] * pw[1][b] + pw[1][a] * pw[0][b];
+        };
+        mul(1, 0, 0); // r^2
+        mul(2, 1, 0); // r^3
+        mul(3, 1, 1); // r^4
+        mul(4, 3, 0); // r^5
+        mul(5, 3, 1); // r^6
+        mul(6, 3, 2); // r^7
+        mul(7, 3, 3); // r^8
+        for (int h = 0; h < 2; ++h) {
+            float(*table)[8] = h == 0 ? run.powRe : run.powIm;
+            for (int e = 0; e < 8; e += 4) {
+                F4 t[4];
+                transpose4(pw[h] + e, t);
+                for (int l = 0; l < 4; ++l)
+                    store4(table[j + l] + e, t[l]);
+            }
+        }
+        store4(run.stepRe + j, pw[0][7]);
+        store4(run.stepIm + j, pw[1][7]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same eight partials at a time (the last group's upper four lanes are spares: rotation
+// 1, nothing stored of them but the steps, which the caller sets again).
+[[gnu::target("avx2")]] void rotations8(PartialRun& run, const F4 fj[5], float invSr, F4 s[5], F4 co[5]) {
+    __m256 sv[3], cv[3];
+    for (int i = 0; i < 3; ++i) {
+        const __m128 lo = reinterpret_cast<const __m128&>(fj[2 * i]);
+        const __m128 hi = i < 2 ? reinterpret_cast<const __m128&>(fj[2 * i + 1]) : _mm_setzero_ps();
+        const __m256 fn = _mm256_mul_ps(_mm256_set_m128(hi, lo), _mm256_set1_ps(invSr));
+        // The four-lane selections: fn above 0 (a NaN goes to 0), then below 0.48.
+        const __m256 zero = _mm256_setzero_ps(), most = _mm256_set1_ps(0.48f);
+        const __m256 fp = _mm256_blendv_ps(zero, fn, _mm256_cmp_ps(fn, zero, _CMP_GT_OQ));
+        const __m256 fc = _mm256_blendv_ps(most, fp, _mm256_cmp_ps(fp, most, _CMP_LT_OQ));
+        F8 w = reinterpret_cast<const F8&>(fc), sw, cw;
+        sinCosHalfTurn(kTwoPi * w, sw, cw);
+        sv[i] = reinterpret_cast<const __m256&>(sw);
+        cv[i] = reinterpret_cast<const __m256&>(cw);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int j = 8 * i;
+        __m256 re[8], im[8];
+        re[0] = cv[i];
+        im[0] = sv[i];
+        // (a lambda would not take this function's target)
+#define LAKE_POW_MUL(out, a, b)                                                                \
+    re[out] = _mm256_sub_ps(_mm256_mul_ps(re[a], re[b]), _mm256_mul_ps(im[a], im[b]));           \
+    im[out] = _mm256_add_ps(_mm256_mul_ps(re[a], im[b]), _mm256_mul_ps(im[a], re[b]))
+        LAKE_POW_MUL(1, 0, 0); // r^2
+        LAKE_POW_MUL(2, 1, 0); // r^3
+        LAKE_POW_MUL(3, 1, 1); // r^4
+        LAKE_POW_MUL(4, 3, 0); // r^5
+        LAKE_POW_MUL(5, 3, 1); // r^6
+        LAKE_POW_MUL(6, 3, 2); // r^7
+        LAKE_POW_MUL(7, 3, 3); // r^8
+#undef LAKE_POW_MUL
+        const int rows = i < 2 ? 8 : 4;
+        for (int h = 0; h < 2; ++h) {
+            const __m256* x = h == 0 ? re : im;
+            float(*table)[8] = h == 0 ? run.powRe : run.powIm;
+            // 8 x 8 transpose: x[e] lane l to row l lane e.
+            const __m256 a0 = _mm256_unpacklo_ps(x[0], x[1]), a1 = _mm256_unpackhi_ps(x[0], x[1]);
+            const __m256 a2 = _mm256_unpacklo_ps(x[2], x[3]), a3 = _mm256_unpackhi_ps(x[2], x[3]);
+            const __m256 a4 = _mm256_unpacklo_ps(x[4], x[5]), a5 = _mm256_unpackhi_ps(x[4], x[5]);
+            const __m256 a6 = _mm256_unpacklo_ps(x[6], x[7]), a7 = _mm256_unpackhi_ps(x[6], x[7]);
+            const __m256 b0 = _mm256_shuffle_ps(a0, a2, 0x44), b1 = _mm256_shuffle_ps(a0, a2, 0xee);
+            const __m256 b2 = _mm256_shuffle_ps(a1, a3, 0x44), b3 = _mm256_shuffle_ps(a1, a3, 0xee);
+            const __m256 b4 = _mm256_shuffle_ps(a4, a6, 0x44), b5 = _mm256_shuffle_ps(a4, a6, 0xee);
+            const __m256 b6 = _mm256_shuffle_ps(a5, a7, 0x44), b7 = _mm256_shuffle_ps(a5, a7, 0xee);
+            // b0..b3: rows 0..3 (low half: elements 0..3) and rows 4..7 (high half).
+            _mm256_storeu_ps(table[j + 0], _mm256_permute2f128_ps(b0, b4, 0x20));
+            _mm256_storeu_ps(table[j + 1], _mm256_permute2f128_ps(b1, b5, 0x20));
+            _mm256_storeu_ps(table[j + 2], _mm256_permute2f128_ps(b2, b6, 0x20));
+            _mm256_storeu_ps(table[j + 3], _mm256_permute2f128_ps(b3, b7, 0x20));
+            if (rows == 8) {
+                _mm256_storeu_ps(table[j + 4], _mm256_permute2f128_ps(b0, b4, 0x31));
+                _mm256_storeu_ps(table[j + 5], _mm256_permute2f128_ps(b1, b5, 0x31));
+                _mm256_storeu_ps(table[j + 6], _mm256_permute2f128_ps(b2, b6, 0x31));
+                _mm256_storeu_ps(table[j + 7], _mm256_permute2f128_ps(b3, b7, 0x31));
+            }
+        }
+        _mm256_storeu_ps(run.stepRe + j, re[7]);
+        _mm256_storeu_ps(run.stepIm + j, im[7]);
+    }
+    for (int i = 0; i < 5; ++i) {
+        const __m256 sx = sv[i / 2], cx = cv[i / 2];
+        const __m128 sh = i % 2 == 0 ? _mm256_castps256_ps128(sx) : _mm256_extractf128_ps(sx, 1);
+        const __m128 ch = i % 2 == 0 ? _mm256_castps256_ps128(cx) : _mm256_extractf128_ps(cx, 1);
+        s[i] = reinterpret_cast<const F4&>(sh);
+        co[i] = reinterpret_cast<const F4&>(ch);
+    }
+}
+#endif
 
 // The bank's setup, built twice: for every x86-64 processor and with AVX2 (no fused
 // products, so both give the same values).
+template <bool Wide>
 [[gnu::always_inline]] inline void setupBank(Voice& v, const VoiceTickValues& t, const TickContext& c) {
     const Params& p = *c.work;
     const float sr = c.sampleRate;
@@ -112,51 +260,52 @@ constexpr HarmonicTable kHarmonics = makeHarmonics();
     const float subGain = (1.0f - 0.53f * lake) * base * B * (0.46f + 0.34f * yB + 0.2f * aB) * (1.0f - DS);
     const float Gp = (1.0f - 0.18f * B) * (0.91f + 0.75f * aG) * base * Gl;
     const float Cp = (1.0f + 0.73f * DS) * (1.0f - 0.3f * lake) * base * C * (0.76f + 0.43f * aC);
-    alignas(16) float extra[20] = {};
-    extra[1] = (0.2f + 0.19f * yG) * Gp;
-    extra[2] = (0.38f - 0.16f * yG) * Gp;
-    extra[4] = (0.365f - 0.29f * yG) * Gp;
-    extra[7] = (0.258f - 0.19f * yG) * Gp;
-    extra[10] = (0.45f + 0.55f * aG) * (0.153f - 0.12f * yG) * Gp;
-    extra[12] = subGain;
-    extra[13] = 0.18f * Cp;
-    extra[14] = 0.16f * Cp;
-    extra[17] = 0.26f * Cp;
-    extra[18] = 0.12f * Cp;
-
-    alignas(16) float g[20], fj[20];
-    g[0] = env * (1.0f - 0.32f * br + 0.11f * B);
-    fj[0] = f;
+    // Per-partial values go in groups of four (partials 4i..4i+3), each group written and
+    // read whole: a vector read of lanes stored one by one would wait for the stores.
+    F4 G[5], FJ[5], EX[5];
 
     // Harmonics: a plucked-string comb that follows the pointer and the voice, a roll-off
     // set by the brightness, slow shimmer and the GLASS stone's lift and stretch. The sines
     // of the integer multiples and of the evenly spaced phases come from recurrences, the
     // per-harmonic decays from powers of one exponential.
-    alignas(16) float comb[12], roll[12], early[12];
+    F4 comb[3], roll[3], early[3];
     {
         double sp, cp;
         sinCos(static_cast<double>(kPi * (0.09f + 0.29f * p[ParamId::WaterX] + 0.05f * v.position.x)), sp, cp);
-        double multiples[16];
-        multiples[0] = 0.0;
-        multiples[1] = sp;
-        for (int m = 1; m < 15; ++m)
-            multiples[m + 1] = 2.0 * cp * multiples[m] - multiples[m - 1];
-        const double earlyStep = exp2d(-0.54 * 1.4426950408889634 * static_cast<double>(age));
-        double earlyJ = exp2d(-3.0 * 1.4426950408889634 * static_cast<double>(age));
+        double m[16];
+        m[0] = 0.0;
+        m[1] = sp;
+        for (int k = 1; k < 15; ++k)
+            m[k + 1] = 2.0 * cp * m[k] - m[k - 1];
+        auto f4 = [](double a, double b, double c, double d) {
+            return F4{static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
+        };
+        // sin of each harmonic's ratio times the pick-up angle (lane 0: a placeholder).
+        const F4 sm[3] = {f4(0.0, m[2], m[3], m[4]), f4(m[5], m[6], m[7], m[8]), f4(m[9], m[10], m[12], m[15])};
+        for (int i = 0; i < 3; ++i) {
+            const F4 zero = splat(0.0f);
+            comb[i] = 0.23f + 0.77f * (sm[i] < zero ? -sm[i] : sm[i]);
+        }
+        const AgeTerms& at = ageTerms(c, age);
         const float rollStep = 0.31f + 0.5f * br + 0.11f * Gl;
-        float r = 0.69f * (0.23f + 0.91f * br) * env;
-        for (int k = 0; k < 12; ++k) {
-            earlyJ *= earlyStep; // exp(-(3 + 0.54 j) age)
-            early[k] = static_cast<float>(earlyJ);
-            float s = static_cast<float>(multiples[kHarmonics.multiple[k]]);
-            comb[k] = 0.23f + 0.77f * (s < 0.0f ? -s : s);
-            roll[k] = r;
-            r *= rollStep;
+        float rj[12]; // the roll-off of j = 1..11
+        rj[0] = 0.0f;
+        rj[1] = 0.69f * (0.23f + 0.91f * br) * env;
+        for (int j = 2; j < 12; ++j)
+            rj[j] = rj[j - 1] * rollStep;
+        for (int i = 0; i < 3; ++i) {
+            early[i] = load4(at.early + 4 * i);
+            roll[i] = F4{rj[4 * i], rj[4 * i + 1], rj[4 * i + 2], rj[4 * i + 3]};
         }
     }
     double wobbleS, wobbleC;
     sinCos(static_cast<double>((0.35f + 1.7f * dd) * age + phi), wobbleS, wobbleC);
     {
+        // The GLASS stone's partials, low-passed with their harmonics.
+        const float e1 = (0.2f + 0.19f * yG) * Gp, e2 = (0.38f - 0.16f * yG) * Gp;
+        const float e4 = (0.365f - 0.29f * yG) * Gp, e7 = (0.258f - 0.19f * yG) * Gp;
+        const float e10 = (0.45f + 0.55f * aG) * (0.153f - 0.12f * yG) * Gp;
+        const F4 extraH[3] = {F4{0.0f, e1, e2, 0.0f}, F4{e4, 0.0f, 0.0f, e7}, F4{0.0f, 0.0f, e10, 0.0f}};
         const F4 ws = splat(static_cast<float>(wobbleS)), wc = splat(static_cast<float>(wobbleC));
         const F4 body = splat(0.29f + 0.71f * decay + 0.19f * wm);
         const F4 lift = splat(0.22f * Gl * br * decay);
@@ -165,12 +314,12 @@ constexpr HarmonicTable kHarmonics = makeHarmonics();
         const F4 pathLift = splat(t.pathVoice ? 0.19f * decay : 0.0f);
         const F4 stretch = splat(0.00038f * Gl * (0.1f + 0.9f * br));
         const F4 drift = splat(0.00085f * dd * s1);
-        alignas(16) float gh[12], fh[12];
-        for (int k = 0; k < 12; k += 4) {
+        for (int i = 0; i < 3; ++i) {
+            const int k = 4 * i;
             const F4 r = load4(kHarmonics.ratio + k);
-            const F4 cb = load4(comb + k);
+            const F4 cb = comb[i];
             const F4 wobble = load4(kHarmonics.wobbleS + k) * wc + load4(kHarmonics.wobbleC + k) * ws;
-            F4 gj = load4(roll + k) * cb * (0.84f + 0.16f * wobble) * body;
+            F4 gj = roll[i] * cb * (0.84f + 0.16f * wobble) * body;
             gj += load4(kHarmonics.lift + k) * ((0.65f * cb + 0.35f) * lift);
             const F4 dr = r - dotCentre;
             gj += dotGain / (1.0f + 2.0f * dr * dr);
@@ -178,46 +327,51 @@ constexpr HarmonicTable kHarmonics = makeHarmonics();
             const F4 fr = f * r * (1.0f + stretch * (r * r - 1.0f) + drift * load4(kHarmonics.index + k));
             const F4 q = fr * (1.0f / 4450.0f);
             const F4 lp = 1.0f / (1.0f + q * q);
-            gj *= lp * (0.66f + 0.34f * load4(early + k));
-            store4(gh + k, gj);
-            store4(fh + k, fr);
-            F4 e = load4(extra + 1 + k) * lp;
-            store4(extra + 1 + k, e);
-        }
-        for (int k = 0; k < 11; ++k) {
-            g[k + 1] = gh[k];
-            fj[k + 1] = fh[k];
+            gj *= lp * (0.66f + 0.34f * early[i]);
+            G[i] = gj;
+            FJ[i] = fr;
+            EX[i] = extraH[i] * lp;
         }
     }
-    // The spare lane multiplied extra[12] by its own low-pass; the sub-octave has none.
-    extra[12] = subGain;
+    // The fundamental in lane 0 of the first group: its own gain, no stretch, no extra.
+    // (lane by lane in registers: a group read whole after a lane was stored alone would
+    // wait for the store)
+    const I4 lane0 = {4, 1, 2, 3};
+    G[0] = __builtin_shuffle(G[0], splat(env * (1.0f - 0.32f * br + 0.11f * B)), lane0);
+    FJ[0] = __builtin_shuffle(FJ[0], splat(f), lane0);
+    EX[0] = __builtin_shuffle(EX[0], splat(0.0f), lane0);
 
     // Sub-octave (BASS), unison and octave (CORE), fifth (PULSE).
-    g[12] = env * (0.89f * B + 0.1f * (1.0f - br));
-    fj[12] = 0.5f * f;
-    g[13] = env * (0.16f + 0.3f * C + 0.09f * dd);
-    fj[13] = f * (1.0014f + 0.0035f * C + 0.002f * dd * s2);
-    g[14] = env * (0.09f + 0.22f * C + 0.1f * P) * (0.2f + 0.8f * br);
-    fj[14] = f * (1.995f - 0.007f * C - 0.003f * dd * s1);
-    g[15] = env * (0.26f * P + 0.087f * C);
-    fj[15] = f * (1.5f + 0.005f * P * s2);
+    G[3] = F4{env * (0.89f * B + 0.1f * (1.0f - br)), env * (0.16f + 0.3f * C + 0.09f * dd),
+              env * (0.09f + 0.22f * C + 0.1f * P) * (0.2f + 0.8f * br), env * (0.26f * P + 0.087f * C)};
+    FJ[3] = F4{0.5f * f, f * (1.0014f + 0.0035f * C + 0.002f * dd * s2), f * (1.995f - 0.007f * C - 0.003f * dd * s1),
+               f * (1.5f + 0.005f * P * s2)};
+    EX[3] = F4{subGain, 0.18f * Cp, 0.16f * Cp, 0.0f};
 
     // Shimmer partials, rising after the attack; odd ones detuned up, even ones down.
-    const float rise = 1.0f - fastExp(-(1.9f + 3.0f * p[ParamId::Spray]) * age);
+    const AgeTerms& at = c.ageTerms;
+    const float rise = at.rise;
     const float amount = clamp01(0.41f * P + 0.88f * C + 0.74f * p[ParamId::Attack]);
-    const float shimmerWeight[4] = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
+    const F4 shimmerWeight = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
     // sin(0.87 j + (0.55 + 0.19 (j - 16)) age + phi): evenly spaced phases for j = 16..19.
     double shS, shC, stS, stC;
     sinCos(static_cast<double>(0.87f * 16.0f + 0.55f * age + phi), shS, shC);
-    sinCos(static_cast<double>(0.87f + 0.19f * age), stS, stC);
-    for (int j = 16; j < 20; ++j) {
-        const float s = static_cast<float>(shS);
-        g[j] = rise * (0.78f + 0.22f * s) * amount * (0.72f + 0.28f * wm) * shimmerWeight[j - 16];
-        fj[j] = f * kPartialRatios[j] * (1.0f + 0.0027f * dd * s + ((j & 1) ? 0.0017f : -0.0017f));
+    stS = at.stepS;
+    stC = at.stepC;
+    F4 s;
+    for (int j = 0; j < 4; ++j) {
+        s[j] = static_cast<float>(shS);
         const double ns = shS * stC + shC * stS;
         shC = shC * stC - shS * stS;
         shS = ns;
     }
+    {
+        const F4 weight = shimmerWeight;
+        G[4] = rise * (0.78f + 0.22f * s) * amount * (0.72f + 0.28f * wm) * weight;
+        const F4 detune = F4{-0.0017f, 0.0017f, -0.0017f, 0.0017f}; // j even, odd
+        FJ[4] = f * load4(kPartialRatios + 16) * (1.0f + 0.0027f * dd * s + detune);
+    }
+    EX[4] = F4{0.0f, 0.26f * Cp, 0.12f * Cp, 0.0f};
 
     // Pans: each partial between its own offset, the voice's pan and the objects of its kind.
     float kindPan[5];
@@ -231,18 +385,25 @@ constexpr HarmonicTable kHarmonics = makeHarmonics();
     // Targets, rotations and gain steps, four partials at a time.
     const F4 amp = splat(t.amp), lakeGain = splat(lake);
     PartialRun& run = v.run;
+    run.offset = 0;
+    run.live = 1;
+    F4 S[5], CO[5];
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (Wide)
+        rotations8(run, FJ, invSr, S, CO);
+    else
+#endif
+        rotations4(run, FJ, invSr, S, CO);
     for (int j = kPartialCount; j < kRunLanes; ++j) {
         run.stepRe[j] = 1.0f;
         run.stepIm[j] = 0.0f;
         run.baseRe[j] = run.baseIm[j] = 0.0f;
     }
-    run.offset = 0;
-    run.live = 1;
     for (int j = 0; j < kPartialCount; j += 4) {
-        const F4 fv = load4(fj + j);
+        const F4 fv = FJ[j / 4];
         const F4 fn = fv * invSr;
         const F4 fade = clampUnit4(13.0f * (0.478f - fn)) * clampUnit4((fv - 10.0f) * (1.0f / 14.0f));
-        const F4 target = fade * amp * (load4(g + j) * lakeGain + load4(extra + j));
+        const F4 target = fade * amp * (G[j / 4] * lakeGain + EX[j / 4]);
         F4 re, im, gain;
         for (int l = 0; l < 4; ++l) {
             re[l] = v.partials[j + l].re;
@@ -252,64 +413,43 @@ constexpr HarmonicTable kHarmonics = makeHarmonics();
         const F4 k = 1.5f - 0.5f * (re * re + im * im);
         re *= k;
         im *= k;
-        const F4 zero = splat(0.0f), most = splat(0.48f);
-        const F4 fp = fn > zero ? fn : zero;
-        const F4 fc = fp < most ? fp : most;
-        F4 s, co;
-        sinCosHalfTurn(kTwoPi * fc, s, co);
+        const F4 s = S[j / 4], co = CO[j / 4];
         const F4 step = (target - gain) * invN;
-        // The rotation's powers for the run up to the next tick (as products of powers of
-        // two, so no chain is longer than three products), turned from lanes of partials
-        // into rows of one partial.
-        F4 pw[2][8];
-        pw[0][0] = co;
-        pw[1][0] = s;
-        auto mul = [&pw](int out, int a, int b) {
-            pw[0][out] = pw[0][a] * pw[0][b] - pw[1][a] * pw[1][b];
-            pw[1][out] = pw[0][a] * pw[1][b] + pw[1][a] * pw[0][b];
-        };
-        mul(1, 0, 0); // r^2
-        mul(2, 1, 0); // r^3
-        mul(3, 1, 1); // r^4
-        mul(4, 3, 0); // r^5
-        mul(5, 3, 1); // r^6
-        mul(6, 3, 2); // r^7
-        mul(7, 3, 3); // r^8
-        for (int h = 0; h < 2; ++h) {
-            float(*table)[8] = h == 0 ? run.powRe : run.powIm;
-            for (int e = 0; e < 8; e += 4) {
-                F4 t[4];
-                transpose4(pw[h] + e, t);
-                for (int l = 0; l < 4; ++l)
-                    store4(table[j + l] + e, t[l]);
-            }
-        }
-        const F4 pr = pw[0][7], pi = pw[1][7];
-        store4(run.stepRe + j, pr);
-        store4(run.stepIm + j, pi);
         store4(run.baseRe + j, re);
         store4(run.baseIm + j, im);
         store4(run.gainBase + j, gain);
+        const F4 kp = F4{kindPan[kPartialKind[j]], kindPan[kPartialKind[j + 1]], kindPan[kPartialKind[j + 2]],
+                         kindPan[kPartialKind[j + 3]]};
+        const F4 pan = load4(kPartialSpread + j) * spreadScale + kp;
+        const F4 lowest = splat(-0.91f), highest = splat(0.91f);
+        const F4 panClamped = pan < lowest ? lowest : (pan > highest ? highest : pan);
+        // Partial by partial, as the struct lays them out: re im cos sin, then gain (as it
+        // was), step and pan; the last one's three without the lane after them, which is
+        // the next partial's (or past the bank).
+        const F4 head[4] = {re, im, co, s}, tail[4] = {gain, step, panClamped, splat(0.0f)};
+        F4 h[4], q[4];
+        transpose4(head, h);
+        transpose4(tail, q);
         for (int l = 0; l < 4; ++l) {
-            Partial& o = v.partials[j + l];
-            o.re = re[l];
-            o.im = im[l];
-            o.cos = co[l];
-            o.sin = s[l];
-            o.gainStep = step[l];
-            float pan = kPartialSpread[j + l] * spreadScale + kindPan[kPartialKind[j + l]];
-            o.pan = pan < -0.91f ? -0.91f : (pan > 0.91f ? 0.91f : pan);
+            float* o = &v.partials[j + l].re;
+            static_assert(sizeof(Partial) == 7 * sizeof(float) && offsetof(Partial, pan) == 6 * sizeof(float));
+            store4(o, h[l]);
+            if (l < 3) {
+                store4(o + 4, q[l]);
+            } else {
+                std::memcpy(o + 4, &q[l], 3 * sizeof(float));
+            }
         }
     }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("avx2")]] void setupBankAvx2(Voice& v, const VoiceTickValues& t, const TickContext& c) {
-    setupBank(v, t, c);
+    setupBank<true>(v, t, c);
 }
 #define LAKE_BANK_AVX2 1
 #endif
-void setupBankBase(Voice& v, const VoiceTickValues& t, const TickContext& c) { setupBank(v, t, c); }
+void setupBankBase(Voice& v, const VoiceTickValues& t, const TickContext& c) { setupBank<false>(v, t, c); }
 
 } // namespace
 

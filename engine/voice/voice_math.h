@@ -133,16 +133,17 @@ inline float fastPow(float base, float e) {
     return static_cast<float>(exp2d(static_cast<double>(e) * log2d(base)));
 }
 
-// Four at a time: sin w and cos w for w in 0..pi (the rotation of an oscillator per
-// sample), from the half angle, whose Taylor series to the 12th power is accurate to
-// 4e-8 on 0..pi/2; relative accuracy holds for small w too.
+// Four (or eight) at a time, the same lane by lane: sin w and cos w for w in 0..pi (the
+// rotation of an oscillator per sample), from the half angle, whose Taylor series to the
+// 12th power is accurate to 4e-8 on 0..pi/2; relative accuracy holds for small w too.
 typedef float Float4 __attribute__((vector_size(16)));
-inline void sinCosHalfTurn(Float4 w, Float4& s, Float4& c) {
-    Float4 x = 0.5f * w;
-    Float4 z = x * x;
-    Float4 sh = x * (1.0f + z * (-1.0f / 6.0f + z * (1.0f / 120.0f + z * (-1.0f / 5040.0f +
+template <typename V>
+[[gnu::always_inline]] inline void sinCosHalfTurn(const V& w, V& s, V& c) {
+    V x = 0.5f * w;
+    V z = x * x;
+    V sh = x * (1.0f + z * (-1.0f / 6.0f + z * (1.0f / 120.0f + z * (-1.0f / 5040.0f +
                 z * (1.0f / 362880.0f + z * (-1.0f / 39916800.0f))))));
-    Float4 ch = 1.0f + z * (-0.5f + z * (1.0f / 24.0f + z * (-1.0f / 720.0f + z * (1.0f / 40320.0f +
+    V ch = 1.0f + z * (-0.5f + z * (1.0f / 24.0f + z * (-1.0f / 720.0f + z * (1.0f / 40320.0f +
                 z * (-1.0f / 3628800.0f + z * (1.0f / 479001600.0f))))));
     s = 2.0f * sh * ch;
     c = 1.0f - 2.0f * sh * sh;

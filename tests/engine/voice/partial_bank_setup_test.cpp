@@ -1,0 +1,141 @@
+// The bank's setup and the voice tick to the bit: both kernels set the same partials and
+// run, and what one voice leaves in the tick's context (the age terms, the body decay)
+// serves the next voice only when its inputs are the same (two engines in the same state,
+// one worked as the other's reference).
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/engine_core.h"
+#include "engine/presets.h"
+#include "engine/voice/control_tick.h"
+#include "engine/voice/partial_bank.h"
+#include "engine/voice/voice.h"
+#include "engine/voice/voice_synthesis.h"
+
+namespace lake {
+namespace {
+
+// A chord held on preset 7 past its attacks: every voice has the same age.
+std::unique_ptr<Engine> heldChord() {
+    auto engine = std::make_unique<Engine>();
+    Params p;
+    loadPreset(p, 7);
+    engine->params = p;
+    engine->setSampleRate(48000.0);
+    for (int k = 0; k < 4; ++k)
+        engine->noteOn(48 + 5 * k, 0.8f, 10 + k, 0);
+    std::vector<float> l(256), r(256);
+    for (int i = 0; i < 20; ++i)
+        engine->process(l.data(), r.data(), 256);
+    return engine;
+}
+
+VoiceTickValues tickValues(float f) {
+    VoiceTickValues t{};
+    t.f = f;
+    t.amp = 0.1f;
+    t.env = 0.6f;
+    t.a = 0.03f;
+    t.s1 = 0.3f;
+    t.s2 = -0.5f;
+    t.hV = 0.1f;
+    t.hP = -0.05f;
+    t.dotTone = 0.4f;
+    t.total[1] = 0.3f;
+    t.total[2] = 0.5f;
+    return t;
+}
+
+// Every byte of the partials and of the run up to its last member (not the padding after).
+bool sameBank(const Voice& a, const Voice& b) {
+    constexpr std::size_t runBytes = offsetof(PartialRun, stale) + sizeof(PartialRun::stale);
+    return std::memcmp(a.partials, b.partials, sizeof a.partials) == 0 && std::memcmp(&a.run, &b.run, runBytes) == 0;
+}
+
+TEST(PartialBankSetup, BothKernelsSetTheSameBank) {
+    if (!voiceKernelAvailable(VoiceKernel::Avx2))
+        GTEST_SKIP() << "no AVX2";
+    // Frequencies across the range: below the low fade, inside it, ordinary, partials past
+    // the top fade and beyond half the rate (the rotation stops at 0.48 turns), and 0.
+    const float frequencies[] = {3.0f, 12.0f, 220.0f, 1800.0f, 7000.0f, 30000.0f, 0.0f};
+    const VoiceKernel best = voiceKernel();
+    auto sse = heldChord(), avx = heldChord();
+    for (float f : frequencies) {
+        for (int k = 0; k < 4; ++k) {
+            Voice& a = sse->core->voices[k];
+            Voice& b = avx->core->voices[k];
+            ASSERT_TRUE(a.active && b.active);
+            a.glass = b.glass = 0.2f * static_cast<float>(k); // the stretch and the GLASS partials
+            const VoiceTickValues t = tickValues(f * (1.0f + 0.25f * static_cast<float>(k)));
+            TickContext ca{}, cb{};
+            prepareTick(ca, *sse->core, sse->params, sse->params);
+            prepareTick(cb, *avx->core, avx->params, avx->params);
+            ASSERT_TRUE(setVoiceKernel(VoiceKernel::Sse2));
+            setupPartialBank(a, t, ca);
+            ASSERT_TRUE(setVoiceKernel(VoiceKernel::Avx2));
+            setupPartialBank(b, t, cb);
+            EXPECT_TRUE(sameBank(a, b)) << "f " << t.f << " voice " << k;
+        }
+    }
+    setVoiceKernel(best);
+}
+
+TEST(PartialBankSetup, AgeTermsServeOnlyTheSameAgeAndSpray) {
+    struct Step {
+        int voice;
+        float age;   // set before the setup
+        float spray;
+    };
+    // In one tick's context: a repeated age, a new one, back to the first, the same age
+    // with another Spray, and -0 after 0 (equal, but not the same bits).
+    const Step steps[] = {{0, 0.5f, 0.3f}, {1, 0.5f, 0.3f}, {2, 0.75f, 0.3f}, {3, 0.5f, 0.3f},
+                          {0, 0.5f, 0.9f}, {1, 0.0f, 0.9f}, {2, -0.0f, 0.9f}, {3, 1e-30f, 0.9f}};
+    auto shared = heldChord(), fresh = heldChord();
+    TickContext c{};
+    prepareTick(c, *shared->core, shared->params, shared->params);
+    int i = 0;
+    for (const Step& s : steps) {
+        Voice& a = shared->core->voices[s.voice];
+        Voice& b = fresh->core->voices[s.voice];
+        a.age = b.age = s.age;
+        shared->params[ParamId::Spray] = fresh->params[ParamId::Spray] = s.spray;
+        const VoiceTickValues t = tickValues(110.0f * static_cast<float>(s.voice + 1));
+        setupPartialBank(a, t, c);
+        TickContext own{};
+        prepareTick(own, *fresh->core, fresh->params, fresh->params);
+        setupPartialBank(b, t, own);
+        EXPECT_TRUE(sameBank(a, b)) << "step " << i;
+        ++i;
+    }
+}
+
+TEST(VoiceTickMemo, BodyDecayServesOnlyTheSameExponent) {
+    // Voices of one age in one tick's context: CORE (part of the decay's time) the same,
+    // then another, then the first again; each against a tick with a context of its own.
+    const float coreAmounts[] = {0.0f, 0.0f, 0.5f, 0.0f};
+    auto shared = heldChord(), fresh = heldChord();
+    TickContext c{};
+    prepareTick(c, *shared->core, shared->params, shared->params);
+    const float age = shared->core->voices[0].age; // before the tick moves it on
+    for (int k = 0; k < 4; ++k) {
+        Voice& a = shared->core->voices[k];
+        Voice& b = fresh->core->voices[k];
+        ASSERT_EQ(a.age, age) << "voice " << k;
+        a.core = b.core = coreAmounts[k];
+        tickVoice(*shared->core, a, c);
+        TickContext own{};
+        prepareTick(own, *fresh->core, fresh->params, fresh->params);
+        tickVoice(*fresh->core, b, own);
+        ASSERT_LT(a.decay, 1.0f) << "voice " << k; // past the attack: the decay runs
+        EXPECT_EQ(std::memcmp(&a.decay, &b.decay, sizeof a.decay), 0) << "voice " << k;
+        EXPECT_TRUE(sameBank(a, b)) << "voice " << k;
+    }
+}
+
+} // namespace
+} // namespace lake
