@@ -1,4 +1,5 @@
 #include "engine/fx/candle_fx.h"
+#include "engine/fx/fx_lines.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,12 +17,10 @@ namespace lake {
 
 namespace {
 
-constexpr float kFlush = 1e-19f; // recursive states below this become 0: no subnormal tail
 // The power followers live in squared units, where 1e-19 would still be an audible
 // -190 dB signal's power; they are only kept above the float's normal range.
 constexpr float kPowerFlush = 1e-30f;
 
-float flush(float x) { return std::fabs(x) < kFlush ? 0.0f : x; }
 
 float onePole(float hz, float rate) {
     return 1.0f - std::exp(-6.28318530717958647692f * hz / rate);

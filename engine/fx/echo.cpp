@@ -1,4 +1,5 @@
 #include "engine/fx/echo.h"
+#include "engine/fx/fx_lines.h"
 
 #include <array>
 #include <cmath>
@@ -13,7 +14,6 @@ namespace lake {
 namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
-constexpr float kFlush = 1e-19f; // recursive states below this become 0: no subnormal tail
 
 // One period of the raised cosine 0.5 - 0.5 cos(2 pi k / 2048) that cross-fades the two
 // reverse grains, plus a guard point. Linear interpolation errs by at most 6e-7; a cosf
@@ -43,7 +43,6 @@ float grainWindow(std::int32_t n, std::int32_t a) {
     return t[static_cast<std::size_t>(i)] + f * (t[static_cast<std::size_t>(i) + 1] - t[static_cast<std::size_t>(i)]);
 }
 
-float flush(float x) { return std::fabs(x) < kFlush ? 0.0f : x; }
 
 float smoothstep01(float u) {
     float c = clamp01(u);

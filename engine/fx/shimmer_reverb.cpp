@@ -1,4 +1,5 @@
 #include "engine/fx/shimmer_reverb.h"
+#include "engine/fx/fx_lines.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,17 +13,6 @@ namespace lake {
 
 namespace {
 
-constexpr float kFlush = 1e-19f; // recursive states below this become 0: no subnormal tail
-
-float flush(float x) { return std::fabs(x) < kFlush ? 0.0f : x; }
-
-#if LAKE_SHIMMER_SSE
-// flush on four lanes: |x| below kFlush becomes +0, anything else (NaN too) stays.
-inline __m128 flush4(__m128 x) {
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
-    return _mm_andnot_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(kFlush)), x);
-}
-#endif
 
 // A one-pole coefficient for w = 2 pi f / rate without expf: w / (1 + w/2 + w^2/12)
 // follows 1 - exp(-w) within 0.6 % up to w = 1.7, the largest used.
@@ -211,26 +201,7 @@ void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const fl
 }
 
 // diffuse on v[0..len) in place, in runs in which the line does not wrap.
-void diffuseRun(Allpass& a, float* v, int len) {
-    float* const buf = a.buffer.data();
-    const int size = static_cast<int>(a.buffer.size());
-    int i = a.position;
-    for (int n = 0; n < len;) {
-        const int run = size - i < len - n ? size - i : len - n;
-        float* const at = buf + i;
-        for (int j = 0; j < run; ++j) {
-            const float in = v[n + j];
-            const float y = at[j] - kAllpassGain * in;
-            at[j] = flush(in + kAllpassGain * y);
-            v[n + j] = y;
-        }
-        n += run;
-        i += run;
-        if (i == size)
-            i = 0;
-    }
-    a.position = i;
-}
+void diffuseRun(Allpass& a, float* v, int len) { allpassRun(a.buffer, a.position, kAllpassGain, v, v, len); }
 
 float diffuse(Allpass& a, float in) {
     float* buf = a.buffer.data();

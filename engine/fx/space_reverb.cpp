@@ -1,4 +1,5 @@
 #include "engine/fx/space_reverb.h"
+#include "engine/fx/fx_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,40 +12,12 @@
 namespace lake {
 
 namespace {
-// Recursive states and line contents below this are stored as exact zeros, so a decayed
-// tail never turns into denormal arithmetic.
-inline float flush(float v) { return std::fabs(v) < 1e-19f ? 0.0f : v; }
-
-#if LAKE_SPACE_SSE
-// flush on four lanes: |v| below 1e-19 becomes +0, anything else (NaN too) stays.
-inline __m128 flush4(__m128 v) {
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
-    return _mm_andnot_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e-19f)), v);
-}
-#endif
 
 constexpr float kAllpassGain = 0.61f;
 
 // allpassStep on in[0..len) to out[0..len), in runs in which the line does not wrap.
 inline void allpassRun(SpaceReverb::AllpassLine& a, const float* in, float* out, int len) {
-    float* const line = a.buffer.data();
-    const int size = static_cast<int>(a.buffer.size());
-    int i = a.position;
-    for (int n = 0; n < len;) {
-        const int run = size - i < len - n ? size - i : len - n;
-        float* const at = line + i;
-        for (int j = 0; j < run; ++j) {
-            const float u = in[n + j];
-            const float y = at[j] - kAllpassGain * u;
-            at[j] = flush(u + kAllpassGain * y);
-            out[n + j] = y;
-        }
-        n += run;
-        i += run;
-        if (i == size)
-            i = 0;
-    }
-    a.position = i;
+    lake::allpassRun(a.buffer, a.position, kAllpassGain, in, out, len);
 }
 
 inline float allpassStep(SpaceReverb::AllpassLine& a, float u) {

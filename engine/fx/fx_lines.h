@@ -1,0 +1,52 @@
+// What the effects' recursive states and delay lines share: values below 1e-19 are stored
+// as exact zeros, so a decayed tail never turns into subnormal arithmetic, and an all-pass
+// line runs over a block in stretches in which its position does not wrap.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace lake {
+
+inline constexpr float kFlush = 1e-19f;
+
+inline float flush(float x) { return std::fabs(x) < kFlush ? 0.0f : x; }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// flush on four lanes: |x| below kFlush becomes +0, anything else (NaN too) stays.
+inline __m128 flush4(__m128 x) {
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+    return _mm_andnot_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(kFlush)), x);
+}
+#endif
+
+// The all-pass step y = line - g u, line = flush(u + g y) on in[0..len) into out[0..len)
+// (which may be the same array), the line's position moving on by len.
+inline void allpassRun(std::vector<float>& buffer, std::int32_t& position, float gain, const float* in, float* out,
+                       int len) {
+    float* const line = buffer.data();
+    const int size = static_cast<int>(buffer.size());
+    int i = position;
+    for (int n = 0; n < len;) {
+        const int run = size - i < len - n ? size - i : len - n;
+        float* const at = line + i;
+        for (int j = 0; j < run; ++j) {
+            const float u = in[n + j];
+            const float y = at[j] - gain * u;
+            at[j] = flush(u + gain * y);
+            out[n + j] = y;
+        }
+        n += run;
+        i += run;
+        if (i == size)
+            i = 0;
+    }
+    position = i;
+}
+
+} // namespace lake
