@@ -25,13 +25,39 @@ inline __m128 flush4(__m128 x) {
 }
 #endif
 
+// A delay line: its samples and the position that is read, then written.
+struct DelayLine {
+    std::vector<float> buffer;
+    std::int32_t position = 0;
+};
+
+// Lines of a feedback network at their positions, which move on one a sample.
+struct LinesAtPositions {
+    DelayLine* lines;
+    float read(int k) const { return lines[k].buffer[static_cast<std::size_t>(lines[k].position)]; }
+    void write(int k, float v) const {
+        DelayLine& l = lines[k];
+        l.buffer[static_cast<std::size_t>(l.position)] = v;
+        if (++l.position == static_cast<std::int32_t>(l.buffer.size()))
+            l.position = 0;
+    }
+};
+
+// The same lines during a run in which none of them wraps: sample j of the run is at j
+// past each line's start.
+struct LinesInRun {
+    float* const* at;
+    int j;
+    float read(int k) const { return at[k][j]; }
+    void write(int k, float v) const { at[k][j] = v; }
+};
+
 // The all-pass step y = line - g u, line = flush(u + g y) on in[0..len) into out[0..len)
 // (which may be the same array), the line's position moving on by len.
-inline void allpassRun(std::vector<float>& buffer, std::int32_t& position, float gain, const float* in, float* out,
-                       int len) {
-    float* const line = buffer.data();
-    const int size = static_cast<int>(buffer.size());
-    int i = position;
+inline void allpassRun(DelayLine& a, float gain, const float* in, float* out, int len) {
+    float* const line = a.buffer.data();
+    const int size = static_cast<int>(a.buffer.size());
+    int i = a.position;
     for (int n = 0; n < len;) {
         const int run = size - i < len - n ? size - i : len - n;
         float* const at = line + i;
@@ -46,7 +72,7 @@ inline void allpassRun(std::vector<float>& buffer, std::int32_t& position, float
         if (i == size)
             i = 0;
     }
-    position = i;
+    a.position = i;
 }
 
 } // namespace lake

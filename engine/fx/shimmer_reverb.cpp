@@ -201,7 +201,7 @@ void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const fl
 }
 
 // diffuse on v[0..len) in place, in runs in which the line does not wrap.
-void diffuseRun(Allpass& a, float* v, int len) { allpassRun(a.buffer, a.position, kAllpassGain, v, v, len); }
+void diffuseRun(Allpass& a, float* v, int len) { allpassRun(a, kAllpassGain, v, v, len); }
 
 float diffuse(Allpass& a, float in) {
     float* buf = a.buffer.data();
@@ -259,25 +259,7 @@ inline void prepare(ShimmerReverb& r, float L, float R, float x, float colour) {
 
 // One step of the feedback network: the damped reads go to e, the diffused pair and the
 // Hadamard mix of the reads are written back.
-// The lines of the network at their positions, which move on one a sample.
-struct LinesAtPositions {
-    FeedbackLine* lines;
-    float read(int k) const { return lines[k].buffer[static_cast<std::size_t>(lines[k].position)]; }
-    void write(int k, float v) const {
-        FeedbackLine& l = lines[k];
-        l.buffer[static_cast<std::size_t>(l.position)] = v;
-        l.position = l.position + 1 == static_cast<std::int32_t>(l.buffer.size()) ? 0 : l.position + 1;
-    }
-};
 
-// The lines during a run in which none of them wraps: sample j of the run is at j past each
-// line's start.
-struct LinesInRun {
-    float* const* at;
-    int j;
-    float read(int k) const { return at[k][j]; }
-    void write(int k, float v) const { at[k][j] = v; }
-};
 
 template <class Lines>
 inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, float gd, float s, float* e) {

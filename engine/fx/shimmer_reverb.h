@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/fx/fx_lines.h"
+
 namespace lake {
 
 // Two taps read the buffer twice as fast as it is written, so the pitch rises an octave;
@@ -18,15 +20,8 @@ struct PitchShifter {
     std::int32_t index = 0;    // 0..M-1
 };
 
-struct FeedbackLine {
-    std::vector<float> buffer;
-    std::int32_t position = 0;
-};
-
-struct Allpass {
-    std::vector<float> buffer;
-    std::int32_t position = 0;
-};
+using FeedbackLine = DelayLine;
+using Allpass = DelayLine;
 
 class ShimmerReverb {
 public:

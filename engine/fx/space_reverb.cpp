@@ -17,7 +17,7 @@ constexpr float kAllpassGain = 0.61f;
 
 // allpassStep on in[0..len) to out[0..len), in runs in which the line does not wrap.
 inline void allpassRun(SpaceReverb::AllpassLine& a, const float* in, float* out, int len) {
-    lake::allpassRun(a.buffer, a.position, kAllpassGain, in, out, len);
+    lake::allpassRun(a, kAllpassGain, in, out, len);
 }
 
 inline float allpassStep(SpaceReverb::AllpassLine& a, float u) {
@@ -104,26 +104,7 @@ inline void tiltIn(SpaceReverb& r, float inLeft, float inRight, float& inL, floa
     inR = 0.15f * aL + 0.34f * aR;
 }
 
-// The lines of the network at their positions, which move on one a sample.
-struct LinesAtPositions {
-    SpaceReverb::FeedbackLine* lines;
-    float read(int k) const { return lines[k].buffer[static_cast<std::size_t>(lines[k].position)]; }
-    void write(int k, float v) const {
-        SpaceReverb::FeedbackLine& l = lines[k];
-        l.buffer[static_cast<std::size_t>(l.position)] = v;
-        if (++l.position == static_cast<std::int32_t>(l.buffer.size()))
-            l.position = 0;
-    }
-};
 
-// The lines during a run in which none of them wraps: sample j of the run is at j past each
-// line's start.
-struct LinesInRun {
-    float* const* at;
-    int j;
-    float read(int k) const { return at[k][j]; }
-    void write(int k, float v) const { at[k][j] = v; }
-};
 
 // The feedback network on the diffused pair; zero: whether the input side was all zero,
 // and on return whether everything written or kept was.

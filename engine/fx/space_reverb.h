@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/fx/fx_lines.h"
+
 namespace lake {
 
 class SpaceReverb {
@@ -12,14 +14,8 @@ public:
     static constexpr int kLines = 8;
     static constexpr int kAllpasses = 4;
 
-    struct FeedbackLine {
-        std::vector<float> buffer;
-        std::int32_t position = 0;
-    };
-    struct AllpassLine {
-        std::vector<float> buffer;
-        std::int32_t position = 0;
-    };
+    using FeedbackLine = DelayLine;
+    using AllpassLine = DelayLine;
 
     // Re-creates every line zero-filled at its length for the rate; allocates. [ui thread]
     void setSampleRate(float rate);
