@@ -252,6 +252,30 @@ struct GrainSpan {
     }
 }
 
+// The sample reads of readView4 at eight places, positions[0..8) x scale: linear between
+// neighbours of a, and 0 for a lane outside 0..limit (which reads the first pair).
+[[gnu::target("avx2")]] inline __m256 sampleRead8(const float* a, const double* positions, __m256d scale,
+                                                  __m256d limit) {
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(positions), scale);
+    __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(positions + 4), scale);
+    const __m256d in0 = _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OS), _mm256_cmp_pd(x0, limit, _CMP_LT_OS));
+    const __m256d in1 = _mm256_and_pd(_mm256_cmp_pd(x1, zero, _CMP_GE_OS), _mm256_cmp_pd(x1, limit, _CMP_LT_OS));
+    x0 = _mm256_and_pd(x0, in0);
+    x1 = _mm256_and_pd(x1, in1);
+    const __m128i i0 = _mm256_cvttpd_epi32(x0);
+    const __m128i i1 = _mm256_cvttpd_epi32(x1);
+    const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
+                                        _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0))));
+    // The masks' low halves in lane order.
+    const __m256 in = _mm256_castpd_ps(_mm256_permute4x64_pd(
+        _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
+        _MM_SHUFFLE(3, 1, 2, 0)));
+    __m256 lo, hi;
+    pairsEach8(a, _mm256_set_m128i(i1, i0), lo, hi);
+    return _mm256_and_ps(_mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo))), in);
+}
+
 // The reads of one grain at the samples s..e - 1 of a run in which it does not restart,
 // eight at a time (a last group may run past e into room the caller keeps), each lane with
 // the operations of the one-grain step of grainStep4: into wm the windowed value, into ws
@@ -260,7 +284,6 @@ struct GrainSpan {
                                          const float* sine, float* wm, float* ws) {
     const __m256d scale = _mm256_set1_pd(g.scale);
     const __m256d limit = _mm256_set1_pd(g.limit);
-    const __m256d zero = _mm256_setzero_pd();
     const __m256 gain = _mm256_set1_ps(g.gain);
     const __m256 pan = _mm256_set1_ps(g.pan);
     const __m256 one = _mm256_set1_ps(1.0f);
@@ -272,25 +295,7 @@ struct GrainSpan {
     // first <= size - 8.
     constexpr int kWindowStart = kTapeTableSize - 8;
     for (int j = s; j < e; j += 8) {
-        __m256d s0 = _mm256_mul_pd(_mm256_loadu_pd(pos + j), scale);
-        __m256d s1 = _mm256_mul_pd(_mm256_loadu_pd(pos + j + 4), scale);
-        const __m256d in0 = _mm256_and_pd(_mm256_cmp_pd(s0, zero, _CMP_GE_OS), _mm256_cmp_pd(s0, limit, _CMP_LT_OS));
-        const __m256d in1 = _mm256_and_pd(_mm256_cmp_pd(s1, zero, _CMP_GE_OS), _mm256_cmp_pd(s1, limit, _CMP_LT_OS));
-        s0 = _mm256_and_pd(s0, in0);
-        s1 = _mm256_and_pd(s1, in1);
-        const __m128i i0 = _mm256_cvttpd_epi32(s0);
-        const __m128i i1 = _mm256_cvttpd_epi32(s1);
-        const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(s1, _mm256_cvtepi32_pd(i1))),
-                                            _mm256_cvtpd_ps(_mm256_sub_pd(s0, _mm256_cvtepi32_pd(i0))));
-        // The masks' low halves in lane order.
-        const __m256 in = _mm256_castpd_ps(_mm256_permute4x64_pd(
-            _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
-            _MM_SHUFFLE(3, 1, 2, 0)));
-        __m256 lo, hi;
-        const __m256i at = _mm256_set_m128i(i1, i0);
-        pairsEach8(g.a, at, lo, hi);
-        const __m256 v = _mm256_mul_ps(_mm256_and_ps(_mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo))), in),
-                                       gain);
+        const __m256 v = _mm256_mul_ps(sampleRead8(g.a, pos + j, scale, limit), gain);
 
         __m256 x = _mm256_add_ps(_mm256_loadu_ps(phase + j), quarter);
         x = _mm256_sub_ps(x, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_GE_OS), one));
@@ -359,7 +364,6 @@ struct FillSpan {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256d scale = _mm256_set1_pd(f.oneShot.scale);
     const __m256d limit = _mm256_set1_pd(f.oneShot.limit);
-    const __m256d zero = _mm256_setzero_pd();
     int j = 0;
     for (; j + 8 <= count; j += 8) {
         const __m256 ph = _mm256_loadu_ps(phases + j);
@@ -388,24 +392,7 @@ struct FillSpan {
         __m256 a = _mm256_setzero_ps();
         if (!f.playedThrough) {
             // As readView4: outside the array a lane reads the first pair and is masked to 0.
-            __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(positions + j), scale);
-            __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(positions + j + 4), scale);
-            const __m256d in0 =
-                _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OS), _mm256_cmp_pd(x0, limit, _CMP_LT_OS));
-            const __m256d in1 =
-                _mm256_and_pd(_mm256_cmp_pd(x1, zero, _CMP_GE_OS), _mm256_cmp_pd(x1, limit, _CMP_LT_OS));
-            x0 = _mm256_and_pd(x0, in0);
-            x1 = _mm256_and_pd(x1, in1);
-            const __m128i i0 = _mm256_cvttpd_epi32(x0);
-            const __m128i i1 = _mm256_cvttpd_epi32(x1);
-            const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
-                                                _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0))));
-            const __m256 in = _mm256_castpd_ps(_mm256_permute4x64_pd(
-                _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
-                _MM_SHUFFLE(3, 1, 2, 0)));
-            __m256 lo, hi;
-            pairsEach8(f.oneShot.a, _mm256_set_m128i(i1, i0), lo, hi);
-            a = _mm256_and_ps(_mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo))), in);
+            a = sampleRead8(f.oneShot.a, positions + j, scale, limit);
         }
         _mm256_storeu_ps(out + j,
                          _mm256_add_ps(_mm256_mul_ps(w, tableWeight), _mm256_mul_ps(a, sampleWeight)));
