@@ -32,6 +32,14 @@ std::vector<float> noiseBlock(int frames, unsigned seed) {
     return v;
 }
 
+// Interleaved frames into the two channels' blocks.
+void splitChannels(const std::vector<float>& in, std::vector<float>& l, std::vector<float>& r) {
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        l[i] = in[2 * i];
+        r[i] = in[2 * i + 1];
+    }
+}
+
 void setRealtime(benchmark::State& state, std::int64_t framesPerIteration) {
     state.SetItemsProcessed(state.iterations() * framesPerIteration);
     state.counters["realtime"] = benchmark::Counter(
@@ -96,10 +104,7 @@ void BM_DriveRun(benchmark::State& state) {
     const std::vector<float> in = noiseBlock(kBlock, 2);
     std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.9f), colour(kBlock, 0.54f);
     for (auto _ : state) {
-        for (int i = 0; i < kBlock; ++i) {
-            l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
-            r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
-        }
+        splitChannels(in, l, r);
         fx->driveRun(l.data(), r.data(), amount.data(), colour.data(), kBlock);
         benchmark::DoNotOptimize(l.data());
         benchmark::DoNotOptimize(r.data());
@@ -118,10 +123,7 @@ void BM_CandleBlock(benchmark::State& state) {
     const std::vector<float> in = noiseBlock(kBlock, 1);
     std::vector<float> l(kBlock), r(kBlock), mix(kBlock), x(kBlock), y(kBlock);
     for (auto _ : state) {
-        for (int i = 0; i < kBlock; ++i) {
-            l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
-            r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
-        }
+        splitChannels(in, l, r);
         fx->processBlock(l.data(), r.data(), kBlock, p, false, PointXY{0.0f, 0.0f}, mix.data(), x.data(), y.data());
         benchmark::DoNotOptimize(l.data());
         benchmark::DoNotOptimize(r.data());
@@ -152,10 +154,7 @@ void BM_SpaceBlock(benchmark::State& state) {
     reverb->setSampleRate(kRate);
     const std::vector<float> in = noiseBlock(kBlock, 6);
     std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.7f), blend(kBlock, 0.2f), tapL(kBlock), tapR(kBlock);
-    for (int i = 0; i < kBlock; ++i) {
-        l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
-        r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
-    }
+    splitChannels(in, l, r);
     for (auto _ : state) {
         reverb->processBlock(l.data(), r.data(), amount.data(), blend.data(), tapL.data(), tapR.data(), kBlock);
         benchmark::DoNotOptimize(tapL.data());
@@ -172,10 +171,7 @@ void BM_ShimmerBlock(benchmark::State& state) {
     const std::vector<float> in = noiseBlock(kBlock, 3);
     std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.8f), colour(kBlock, 0.54f);
     for (auto _ : state) {
-        for (int i = 0; i < kBlock; ++i) {
-            l[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i)];
-            r[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(2 * i + 1)];
-        }
+        splitChannels(in, l, r);
         reverb->processBlock(l.data(), r.data(), amount.data(), colour.data(), kBlock);
         benchmark::DoNotOptimize(l.data());
         benchmark::DoNotOptimize(r.data());
