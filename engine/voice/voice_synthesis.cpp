@@ -935,9 +935,13 @@ void renderVoice(Voice& v, float* left, float* right, int len) {
     saveStage(v, st, len);
 }
 
+constexpr int kGroupMinimumLength = 8;
+
 void renderVoices(Voice* const* voices, int count, float* left, float* right, int len) {
 #ifdef LAKE_VOICE_AVX2
-    if (voiceKernel() == VoiceKernel::Avx2) {
+    // Short slices (sample-accurate automation cuts blocks down to single frames) cost
+    // less one voice at a time than the group's set-up; both give the same samples.
+    if (voiceKernel() == VoiceKernel::Avx2 && len >= kGroupMinimumLength) {
         for (int first = 0; first < count; first += kStageLanes) {
             const int g = count - first < kStageLanes ? count - first : kStageLanes;
             renderGroupAvx2(voices + first, g, left, right, len);

@@ -274,8 +274,9 @@ TEST(VoiceGroup, StagesSideBySideGiveWhatOneByOneGives) {
                 e.edit(*a[k], k);
                 e.edit(*b[k], k);
             }
-            // Lengths inside one chunk, across two, and cutting the bank's groups.
-            for (int len : {1, 7, 45, 64, 100, 13}) {
+            // Lengths short enough to go one voice at a time, inside one chunk, across two
+            // (one with a single sample in the second), and cutting the bank's groups.
+            for (int len : {1, 7, 8, 45, 64, 65, 100, 13}) {
                 SCOPED_TRACE(::testing::Message() << len << " samples");
                 std::vector<float> la(static_cast<std::size_t>(len)), ra(la.size());
                 for (int i = 0; i < len; ++i) {
