@@ -145,6 +145,11 @@ struct Voice {
     float chorusRing[kChorusRingSize];
     std::uint32_t chorusWrite; // samples written since rest; the ring index is this mod 4096
     RadioVoice radio;
+    // The harmonics' comb and the bits of the angle it was made from: a held note's angle
+    // stays put, so a tick that finds the same bits keeps the comb (0: none made since rest).
+    std::uint32_t combAngleBits;
+    std::uint8_t combMade;
+    float comb[12];
     PartialRun run;
 };
 
