@@ -181,6 +181,15 @@ TEST(PartialBankSetup, CombServesOnlyTheSameAngleBits) {
     setVoiceKernel(best);
 }
 
+TEST(PartialBankSetup, RunRowsSitOnCacheLines) {
+    // The engine's voices are on the heap: its allocation must keep the run's alignment.
+    auto engine = std::make_unique<Engine>();
+    for (const Voice& v : engine->core->voices) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&v.run.powRe[0][0]) % 64, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&v.run.powIm[0][0]) % 64, 0u);
+    }
+}
+
 TEST(VoiceTickMemo, BodyDecayServesOnlyTheSameExponent) {
     // Voices of one age in one tick's context: CORE (part of the decay's time) the same,
     // then another, then the first again; each against a tick with a context of its own.
