@@ -270,21 +270,32 @@ template <bool Wide>
     // per-harmonic decays from powers of one exponential.
     F4 comb[3], roll[3], early[3];
     {
-        double sp, cp;
-        sinCos(static_cast<double>(kPi * (0.09f + 0.29f * p[ParamId::WaterX] + 0.05f * v.position.x)), sp, cp);
-        double m[16];
-        m[0] = 0.0;
-        m[1] = sp;
-        for (int k = 1; k < 15; ++k)
-            m[k + 1] = 2.0 * cp * m[k] - m[k - 1];
-        auto f4 = [](double a, double b, double c, double d) {
-            return F4{static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
-        };
-        // sin of each harmonic's ratio times the pick-up angle (lane 0: a placeholder).
-        const F4 sm[3] = {f4(0.0, m[2], m[3], m[4]), f4(m[5], m[6], m[7], m[8]), f4(m[9], m[10], m[12], m[15])};
-        for (int i = 0; i < 3; ++i) {
-            const F4 zero = splat(0.0f);
-            comb[i] = 0.23f + 0.77f * (sm[i] < zero ? -sm[i] : sm[i]);
+        const float angle = kPi * (0.09f + 0.29f * p[ParamId::WaterX] + 0.05f * v.position.x);
+        std::uint32_t angleBits;
+        std::memcpy(&angleBits, &angle, sizeof angleBits);
+        if (v.combMade && v.combAngleBits == angleBits) {
+            for (int i = 0; i < 3; ++i)
+                comb[i] = load4(v.comb + 4 * i);
+        } else {
+            double sp, cp;
+            sinCos(static_cast<double>(angle), sp, cp);
+            double m[16];
+            m[0] = 0.0;
+            m[1] = sp;
+            for (int k = 1; k < 15; ++k)
+                m[k + 1] = 2.0 * cp * m[k] - m[k - 1];
+            auto f4 = [](double a, double b, double c, double d) {
+                return F4{static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
+            };
+            // sin of each harmonic's ratio times the pick-up angle (lane 0: a placeholder).
+            const F4 sm[3] = {f4(0.0, m[2], m[3], m[4]), f4(m[5], m[6], m[7], m[8]), f4(m[9], m[10], m[12], m[15])};
+            for (int i = 0; i < 3; ++i) {
+                const F4 zero = splat(0.0f);
+                comb[i] = 0.23f + 0.77f * (sm[i] < zero ? -sm[i] : sm[i]);
+                store4(v.comb + 4 * i, comb[i]);
+            }
+            v.combAngleBits = angleBits;
+            v.combMade = 1;
         }
         const AgeTerms& at = ageTerms(c, age);
         const float rollStep = 0.31f + 0.5f * br + 0.11f * Gl;

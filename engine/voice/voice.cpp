@@ -84,6 +84,10 @@ void Voice::init() {
     std::memset(chorusRing, 0, sizeof chorusRing);
     chorusWrite = 0;
     radio = RadioVoice{};
+    combAngleBits = 0;
+    combMade = 0;
+    for (float& k : comb)
+        k = 0.0f;
     std::memset(&run, 0, sizeof run);
 }
 

@@ -64,7 +64,9 @@ struct Partial {
 // each tick; while stale, the partials' re, im and gain are those of the tick, and
 // settlePartialBank brings them to where the run stands.
 inline constexpr int kRunLanes = 24; // partials padded to three groups of eight
-struct PartialRun {
+// On a cache line: the AVX2 kernel reads the power rows 32 bytes at a time, and a row split
+// across two lines costs a second load.
+struct alignas(64) PartialRun {
     float powRe[kPartialCount][8], powIm[kPartialCount][8]; // rotation^1 .. rotation^8
     float stepRe[kRunLanes], stepIm[kRunLanes];             // rotation^8; 1, 0 in the spare lanes
     float baseRe[kRunLanes], baseIm[kRunLanes];             // phasor before the current group
@@ -145,6 +147,11 @@ struct Voice {
     float chorusRing[kChorusRingSize];
     std::uint32_t chorusWrite; // samples written since rest; the ring index is this mod 4096
     RadioVoice radio;
+    // The harmonics' comb and the bits of the angle it was made from: a held note's angle
+    // stays put, so a tick that finds the same bits keeps the comb (0: none made since rest).
+    std::uint32_t combAngleBits;
+    std::uint8_t combMade;
+    float comb[12];
     PartialRun run;
 };
 

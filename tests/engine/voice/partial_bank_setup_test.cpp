@@ -4,7 +4,9 @@
 // one worked as the other's reference).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -111,6 +113,80 @@ TEST(PartialBankSetup, AgeTermsServeOnlyTheSameAgeAndSpray) {
         setupPartialBank(b, t, own);
         EXPECT_TRUE(sameBank(a, b)) << "step " << i;
         ++i;
+    }
+}
+
+// The comb of the harmonics is kept with the bits of the angle it was made from; the other
+// engine forgets it before every setup, as a voice just back from rest would.
+TEST(PartialBankSetup, CombServesOnlyTheSameAngleBits) {
+    struct Step {
+        float waterX;
+        float x;       // the voice's lake position
+        bool newComb;  // the angle's bits change, and with them the comb
+    };
+    const float x0 = 0.4f;
+    const float nearX = std::nextafter(0.7f, 1.0f);
+    // The same inputs twice; Water X moved far, then by one step of the float (the angle
+    // moves by two); the position moved by one step (too little to move the angle: the
+    // kept comb is right), then by a few; back to the start.
+    const Step steps[] = {{0.3f, x0, true},
+                          {0.3f, x0, false},
+                          {0.7f, x0, true},
+                          {nearX, x0, true},
+                          {nearX, std::nextafter(x0, 1.0f), false},
+                          {nearX, x0 + 1e-6f, true},
+                          {0.3f, x0, true}};
+    const VoiceKernel best = voiceKernel();
+    for (VoiceKernel kernel : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(kernel))
+            continue;
+        auto shared = heldChord(), fresh = heldChord();
+        Voice& a = shared->core->voices[0];
+        Voice& b = fresh->core->voices[0];
+        auto setup = [&](const VoiceTickValues& t) {
+            TickContext ca{}, cb{};
+            prepareTick(ca, *shared->core, shared->params, shared->params);
+            prepareTick(cb, *fresh->core, fresh->params, fresh->params);
+            b.combMade = 0;
+            setupPartialBank(a, t, ca);
+            setupPartialBank(b, t, cb);
+        };
+        float before[12] = {};
+        int i = 0;
+        for (const Step& s : steps) {
+            shared->params[ParamId::WaterX] = fresh->params[ParamId::WaterX] = s.waterX;
+            a.position.x = b.position.x = s.x;
+            setup(tickValues(220.0f));
+            EXPECT_TRUE(sameBank(a, b)) << "step " << i;
+            EXPECT_EQ(std::memcmp(a.comb, b.comb, sizeof a.comb), 0) << "step " << i;
+            // Each new angle must show in the comb, or a stale comb would pass unseen.
+            EXPECT_EQ(std::memcmp(before, b.comb, sizeof before) != 0, s.newComb) << "step " << i;
+            std::memcpy(before, b.comb, sizeof before);
+            ++i;
+        }
+        // A voice back at rest makes its comb again: spoil the kept one, rest, and set up
+        // at the same angle.
+        for (float& k : a.comb)
+            k = 5.0f;
+        a.init();
+        b.init();
+        for (Voice* v : {&a, &b}) {
+            v->active = 1;
+            v->position.x = x0;
+        }
+        setup(tickValues(220.0f));
+        EXPECT_TRUE(sameBank(a, b)) << "after init";
+        EXPECT_EQ(std::memcmp(a.comb, b.comb, sizeof a.comb), 0) << "after init";
+    }
+    setVoiceKernel(best);
+}
+
+TEST(PartialBankSetup, RunRowsSitOnCacheLines) {
+    // The engine's voices are on the heap: its allocation must keep the run's alignment.
+    auto engine = std::make_unique<Engine>();
+    for (const Voice& v : engine->core->voices) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&v.run.powRe[0][0]) % 64, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&v.run.powIm[0][0]) % 64, 0u);
     }
 }
 
