@@ -2,7 +2,6 @@
 #include "engine/water/water_layers.h"
 
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -63,29 +62,6 @@ void Svf::setCoefficients(float cutoffHz, float sampleRate, float q) {
     a3 = g * a2;
 }
 
-namespace {
-inline bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-} // namespace
-
-void SvfMemo::setCoefficients(Svf& f, float cutoffHz, float sampleRate, float qValue) {
-    if (!(valid && sameBits(cutoff, cutoffHz) && sameBits(rate, sampleRate) && sameBits(q, qValue))) {
-        Svf s;
-        s.setCoefficients(cutoffHz, sampleRate, qValue);
-        valid = 1;
-        cutoff = cutoffHz;
-        rate = sampleRate;
-        q = qValue;
-        a1 = s.a1;
-        a2 = s.a2;
-        a3 = s.a3;
-        k = s.k;
-    }
-    f.a1 = a1;
-    f.a2 = a2;
-    f.a3 = a3;
-    f.k = k;
-}
-
 void WaterLayer::rest() {
     cursor = TableCursor{nullptr, nullptr, nullptr, nullptr, 0.0f, 0.0f, nullptr};
     filter1 = Svf{};
@@ -108,11 +84,6 @@ void WaterLayers::rest() {
     morph = 0.5f;
     tone = 0.5f;
     pan = 0.0f;
-    depthMemoValid = lagoonScaleValid = 0;
-    depthMemo = lagoonScaleFrequency = lagoonScale = 0.0f;
-    depthSin = depthCos = 0.0;
-    for (SvfMemo& m : filterMemo)
-        m = SvfMemo{};
 }
 
 // [audio thread]
@@ -129,12 +100,8 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
 
     // Equal-power balance between the LAKE partials and the water's layer.
     const float d = water != 0 ? depth : 0.0f;
-    if (!(depthMemoValid && sameBits(depthMemo, d))) {
-        sinCos(1.5707963267948966 * static_cast<double>(d), depthSin, depthCos);
-        depthMemo = d;
-        depthMemoValid = 1;
-    }
-    const double sd = depthSin, cd = depthCos;
+    double sd, cd;
+    sinCos(1.5707963267948966 * static_cast<double>(d), sd, cd);
     lakeGain += q * (static_cast<float>(cd) - lakeGain);
     if (d == 0.0f && lakeGain > 0.99999f)
         lakeGain = 1.0f;
@@ -168,7 +135,7 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
         case 1: { // DEEP SEA: low-passed, driven, with a sine an octave below
             float e = pathVoice ? u : 0.69f + 0.31f * decay;
             l.incB = 0.5f * inc;
-            filterMemo[0].setCoefficients(l.filter1, (1.6f * M + 0.92f + 2.7f * br + 6.0f * T * decay) * f, sr, 1.37f * T + 0.64f);
+            l.filter1.setCoefficients((1.6f * M + 0.92f + 2.7f * br + 6.0f * T * decay) * f, sr, 1.37f * T + 0.64f);
             l.settingA = 0.73f - 0.4f * bass;
             l.settingB = 0.48f + 1.6f * T;
             l.settingC = 0.2f * (1.0f - M) + 0.91f + 0.66f * bass;
@@ -181,7 +148,7 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
             l.incB = (1.0f - E) * inc;
             l.incC = (1.0f + 1.13f * E) * inc;
             float cutoff = (7.0f * M + 2.0f + 14.0f * br) * f;
-            filterMemo[1].setCoefficients(l.filter1, cutoff, sr, 0.68f);
+            l.filter1.setCoefficients(cutoff, sr, 0.68f);
             // The same cut-off and Q: the same coefficients.
             l.filter2.a1 = l.filter1.a1;
             l.filter2.a2 = l.filter1.a2;
@@ -206,7 +173,7 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
         }
         case 4: { // SURF: resonant low-pass, driven and folded back at low pitches
             float e = pathVoice ? u : 0.69f + 0.31f * decay;
-            filterMemo[2].setCoefficients(l.filter1, (6.0f * M + 7.0f * decay * T + 1.4f + 9.0f * br) * f, sr, 2.8f * T + 0.68f);
+            l.filter1.setCoefficients((6.0f * M + 7.0f * decay * T + 1.4f + 9.0f * br) * f, sr, 2.8f * T + 0.68f);
             l.settingB = 1.36f * T + 0.85f;
             l.settingC = clamp01(0.5f - 4.0f * inc);
             g *= 0.585f * e;
@@ -222,12 +189,7 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
             if (j > 3)
                 j = 3;
             float t = p - static_cast<float>(j);
-            if (!(lagoonScaleValid && sameBits(lagoonScaleFrequency, f))) {
-                lagoonScale = fastPow(f / 170.0f, 0.23f);
-                lagoonScaleFrequency = f;
-                lagoonScaleValid = 1;
-            }
-            float s = lagoonScale;
+            float s = fastPow(f / 170.0f, 0.23f);
             s = (s < 0.71f ? 0.71f : (s > 2.1f ? 2.1f : s)) * (0.9f + 0.23f * br);
             float f1 = (kVowelF1[j] + t * (kVowelF1[j + 1] - kVowelF1[j])) * s;
             float f2 = (kVowelF2[j] + t * (kVowelF2[j + 1] - kVowelF2[j])) * s;

@@ -50,29 +50,12 @@ struct WaterLayer {
     void rest();
 };
 
-// The coefficients of the last Svf::setCoefficients call through it: a held note asks for
-// the same ones tick after tick. Served only for inputs of the same bits.
-struct SvfMemo {
-    std::uint8_t valid = 0;
-    float cutoff = 0.0f, rate = 0.0f, q = 0.0f;
-    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, k = 1.0f;
-
-    void setCoefficients(Svf& f, float cutoffHz, float sampleRate, float q);
-};
-
 struct WaterLayers {
     WaterLayer layers[5]; // layer i - 1 serves water i (1 DEEP SEA .. 5 LAGOON)
     std::uint8_t anyActive;
     std::uint8_t first; // the next configure jumps to its targets
     float lakeGain;     // smoothed weight of the LAKE partials
     float morph, tone, pan;
-    // Per-tick results kept for the next tick, each recomputed when an input's bits change:
-    // the balance's sine and cosine of the depth, LAGOON's pitch scaling, and the filters'
-    // coefficients of DEEP SEA, MIST and SURF (LAGOON's formants sway every tick).
-    std::uint8_t depthMemoValid, lagoonScaleValid;
-    float depthMemo, lagoonScaleFrequency, lagoonScale;
-    double depthSin, depthCos;
-    SvfMemo filterMemo[3];
 
     WaterLayers() { rest(); }
     void rest();
