@@ -108,6 +108,25 @@ inline const AgeTerms& ageTerms(const TickContext& c, float age) {
     return m;
 }
 
+// The rotation's powers 2..8 from power 1 in re[0], im[0], as products of powers of two, so
+// no chain is longer than three products. V is a vector of four or of eight lanes.
+// (No lambda: it would not take the AVX2 caller's target.)
+template <class V>
+[[gnu::always_inline]] inline void powerProduct(V* re, V* im, int out, int a, int b) {
+    re[out] = re[a] * re[b] - im[a] * im[b];
+    im[out] = re[a] * im[b] + im[a] * re[b];
+}
+template <class V>
+[[gnu::always_inline]] inline void rotationPowers(V* re, V* im) {
+    powerProduct(re, im, 1, 0, 0); // r^2
+    powerProduct(re, im, 2, 1, 0); // r^3
+    powerProduct(re, im, 3, 1, 1); // r^4
+    powerProduct(re, im, 4, 3, 0); // r^5
+    powerProduct(re, im, 5, 3, 1); // r^6
+    powerProduct(re, im, 6, 3, 2); // r^7
+    powerProduct(re, im, 7, 3, 3); // r^8
+}
+
 // The rotation of each partial per sample and its powers 1..8 for the run up to the next
 // tick (as products of powers of two, so no chain is longer than three products), turned
 // from lanes of partials into rows of one partial. Every rotation is worked out before the
@@ -126,17 +145,7 @@ inline const AgeTerms& ageTerms(const TickContext& c, float age) {
         F4 pw[2][8];
         pw[0][0] = co[i];
         pw[1][0] = s[i];
-        auto mul = [&pw](int out, int a, int b) {
-            pw[0][out] = pw[0][a] * pw[0][b] - pw[1][a] * pw[1][b];
-            pw[1][out] = pw[0][a] * pw[1][b] + pw[1][a] * pw[0][b];
-        };
-        mul(1, 0, 0); // r^2
-        mul(2, 1, 0); // r^3
-        mul(3, 1, 1); // r^4
-        mul(4, 3, 0); // r^5
-        mul(5, 3, 1); // r^6
-        mul(6, 3, 2); // r^7
-        mul(7, 3, 3); // r^8
+        rotationPowers(pw[0], pw[1]);
         for (int h = 0; h < 2; ++h) {
             float(*table)[8] = h == 0 ? run.powRe : run.powIm;
             for (int e = 0; e < 8; e += 4) {
@@ -174,18 +183,7 @@ inline const AgeTerms& ageTerms(const TickContext& c, float age) {
         __m256 re[8], im[8];
         re[0] = cv[i];
         im[0] = sv[i];
-        // (a lambda would not take this function's target)
-#define LAKE_POW_MUL(out, a, b)                                                                \
-    re[out] = _mm256_sub_ps(_mm256_mul_ps(re[a], re[b]), _mm256_mul_ps(im[a], im[b]));           \
-    im[out] = _mm256_add_ps(_mm256_mul_ps(re[a], im[b]), _mm256_mul_ps(im[a], re[b]))
-        LAKE_POW_MUL(1, 0, 0); // r^2
-        LAKE_POW_MUL(2, 1, 0); // r^3
-        LAKE_POW_MUL(3, 1, 1); // r^4
-        LAKE_POW_MUL(4, 3, 0); // r^5
-        LAKE_POW_MUL(5, 3, 1); // r^6
-        LAKE_POW_MUL(6, 3, 2); // r^7
-        LAKE_POW_MUL(7, 3, 3); // r^8
-#undef LAKE_POW_MUL
+        rotationPowers(re, im);
         const int rows = i < 2 ? 8 : 4;
         for (int h = 0; h < 2; ++h) {
             const __m256* x = h == 0 ? re : im;
