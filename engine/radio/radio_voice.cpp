@@ -310,20 +310,30 @@ struct GrainSpan {
     }
 }
 
+// Sample j..j+3 of the four grains' rows summed from 0 in grain order.
+inline __m128 grainSum4(const float (*w)[RadioVoice::kGrainRoom], int j) {
+    const __m128 z = _mm_setzero_ps();
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, _mm_load_ps(w[0] + j)), _mm_load_ps(w[1] + j)),
+                                 _mm_load_ps(w[2] + j)),
+                      _mm_load_ps(w[3] + j));
+}
+
+// Sample j..j+7 of the four grains' rows summed from 0 in grain order.
+[[gnu::target("avx2")]] inline __m256 grainSum8(const float (*w)[RadioVoice::kGrainRoom], int j) {
+    const __m256 z = _mm256_setzero_ps();
+    return _mm256_add_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(z, _mm256_load_ps(w[0] + j)), _mm256_load_ps(w[1] + j)),
+                      _mm256_load_ps(w[2] + j)),
+        _mm256_load_ps(w[3] + j));
+}
+
 // The sums from 0 in grain order, eight samples at a time.
 [[gnu::target("avx2")]] int grainSums8(const float (*wm)[RadioVoice::kGrainRoom],
                                        const float (*ws)[RadioVoice::kGrainRoom], float* gm, float* gs, int n) {
-    const __m256 z = _mm256_setzero_ps();
     int j = 0;
     for (; j + 8 <= n; j += 8) {
-        _mm256_store_ps(gm + j, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_add_ps(z, _mm256_load_ps(wm[0] + j)),
-                                                                          _mm256_load_ps(wm[1] + j)),
-                                                            _mm256_load_ps(wm[2] + j)),
-                                              _mm256_load_ps(wm[3] + j)));
-        _mm256_store_ps(gs + j, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_add_ps(z, _mm256_load_ps(ws[0] + j)),
-                                                                          _mm256_load_ps(ws[1] + j)),
-                                                            _mm256_load_ps(ws[2] + j)),
-                                              _mm256_load_ps(ws[3] + j)));
+        _mm256_store_ps(gm + j, grainSum8(wm, j));
+        _mm256_store_ps(gs + j, grainSum8(ws, j));
     }
     return j;
 }
@@ -1046,16 +1056,9 @@ void RadioVoice::runGrains8(float* gm, float* gs, int n) {
         s = e;
     }
     int j = grainSums8(wm, ws, gm, gs, n);
-    const __m128 z = _mm_setzero_ps();
     for (; j + 4 <= n; j += 4) {
-        _mm_store_ps(gm + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, _mm_load_ps(wm[0] + j)),
-                                                              _mm_load_ps(wm[1] + j)),
-                                                   _mm_load_ps(wm[2] + j)),
-                                        _mm_load_ps(wm[3] + j)));
-        _mm_store_ps(gs + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, _mm_load_ps(ws[0] + j)),
-                                                              _mm_load_ps(ws[1] + j)),
-                                                   _mm_load_ps(ws[2] + j)),
-                                        _mm_load_ps(ws[3] + j)));
+        _mm_store_ps(gm + j, grainSum4(wm, j));
+        _mm_store_ps(gs + j, grainSum4(ws, j));
     }
     for (; j < n; ++j) {
         gm[j] = (((0.0f + wm[0][j]) + wm[1][j]) + wm[2][j]) + wm[3][j];
