@@ -7,11 +7,6 @@
 #include "tests/support/png_codec.h"
 #include "tests/support/png_writer.h"
 
-#if defined(LAKE_HAVE_PNG) && !defined(_WIN32)
-#include <png.h>
-#define LAKE_GOLDEN_PNG 1
-#endif
-
 namespace lake::test {
 
 namespace {
@@ -49,11 +44,7 @@ std::vector<unsigned char> readFile(const std::string& path) {
 
 // The pictures of a mismatch: compressed with libpng where it is, else stored blocks.
 bool writePicture(const std::string& path, const std::uint32_t* pixels, int width, int height) {
-#ifdef LAKE_GOLDEN_PNG
-    return writePng(path, pixels, width, height);
-#else
-    return writeStoredPng(path, pixels, width, height);
-#endif
+    return pngAvailable() ? writePng(path, pixels, width, height) : writeStoredPng(path, pixels, width, height);
 }
 
 std::uint32_t bigEndian32(const unsigned char* p) {
@@ -123,59 +114,11 @@ bool readGoldenPng(const std::string& path, Image& out) {
     return readPngFile(path, out.width, out.height, out.pixels);
 }
 
-#ifdef LAKE_GOLDEN_PNG
-
 bool writeGoldenPng(const std::string& path, const Image& img) {
     if (img.width <= 0 || img.height <= 0 || img.pixels.size() != static_cast<std::size_t>(img.width) * img.height)
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(file);
-        return false;
-    }
-    std::string hash = imageHash(img);
-    std::vector<png_byte> row(static_cast<std::size_t>(img.width) * 3);
-    // libpng reports errors by longjmp; nothing here needs unwinding but the file.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_text text;
-    std::memset(&text, 0, sizeof text);
-    text.compression = PNG_TEXT_COMPRESSION_NONE;
-    text.key = const_cast<char*>(kHashKey);
-    text.text = hash.data();
-    text.text_length = hash.size();
-    png_set_text(png, info, &text, 1);
-    png_write_info(png, info);
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
-            const std::uint32_t px = img.pixels[static_cast<std::size_t>(y) * img.width + x];
-            row[3 * x + 0] = static_cast<png_byte>(px >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(px >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(px);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return writePng(path, img.pixels.data(), img.width, img.height, kHashKey, imageHash(img));
 }
-
-#else
-
-bool writeGoldenPng(const std::string&, const Image&) { return false; }
-
-#endif
 
 ::testing::AssertionResult compareGolden(const Image& actual, const std::string& referencePath,
                                          const std::string& outputDir, const std::string& name) {

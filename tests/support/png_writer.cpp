@@ -4,13 +4,15 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace lake::test {
 
 bool pngAvailable() { return true; }
 
-bool writePng(const std::string& path, const std::uint32_t* pixels, int width, int height) {
+bool writePng(const std::string& path, const std::uint32_t* pixels, int width, int height, const char* textKey,
+              const std::string& textValue) {
     if (!pixels || width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -33,6 +35,16 @@ bool writePng(const std::string& path, const std::uint32_t* pixels, int width, i
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::string value = textValue; // libpng takes the text by a non-const pointer
+    if (textKey) {
+        png_text text;
+        std::memset(&text, 0, sizeof text);
+        text.compression = PNG_TEXT_COMPRESSION_NONE;
+        text.key = const_cast<char*>(textKey);
+        text.text = value.data();
+        text.text_length = value.size();
+        png_set_text(png, info, &text, 1);
+    }
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * width;
@@ -56,7 +68,7 @@ namespace lake::test {
 
 bool pngAvailable() { return false; }
 
-bool writePng(const std::string&, const std::uint32_t*, int, int) { return false; }
+bool writePng(const std::string&, const std::uint32_t*, int, int, const char*, const std::string&) { return false; }
 
 } // namespace lake::test
 
