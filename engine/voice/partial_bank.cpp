@@ -391,9 +391,46 @@ template <bool Wide>
     }
     const float spreadScale = 1.0f - 0.55f * B;
 
+    // Where the partials stand: as the run left them when it rendered since the last
+    // setup (the settle worked out in registers, from the run's rows, before the rotations
+    // below overwrite the powers), else as they are.
+    PartialRun& run = v.run;
+    F4 RE[5], IM[5], GN[5];
+    if (run.stale) {
+        const int e = run.offset & 7; // into the run's groups of eight samples
+        const F4 k = splat(static_cast<float>(run.offset));
+        for (int i = 0; i < 5; ++i) {
+            const int j = 4 * i;
+            const F4 br = load4(run.baseRe + j), bi = load4(run.baseIm + j);
+            if (e == 0) {
+                RE[i] = br;
+                IM[i] = bi;
+            } else {
+                const F4 pr = F4{run.powRe[j][e - 1], run.powRe[j + 1][e - 1], run.powRe[j + 2][e - 1],
+                                 run.powRe[j + 3][e - 1]};
+                const F4 pi = F4{run.powIm[j][e - 1], run.powIm[j + 1][e - 1], run.powIm[j + 2][e - 1],
+                                 run.powIm[j + 3][e - 1]};
+                RE[i] = br * pr - bi * pi;
+                IM[i] = br * pi + bi * pr;
+            }
+            const F4 step = F4{v.partials[j].gainStep, v.partials[j + 1].gainStep, v.partials[j + 2].gainStep,
+                               v.partials[j + 3].gainStep};
+            GN[i] = load4(run.gainBase + j) + k * step;
+        }
+        run.stale = 0;
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            for (int l = 0; l < 4; ++l) {
+                const Partial& q = v.partials[4 * i + l];
+                RE[i][l] = q.re;
+                IM[i][l] = q.im;
+                GN[i][l] = q.gain;
+            }
+        }
+    }
+
     // Targets, rotations and gain steps, four partials at a time.
     const F4 amp = splat(t.amp), lakeGain = splat(lake);
-    PartialRun& run = v.run;
     run.offset = 0;
     run.live = 1;
     F4 S[5], CO[5];
@@ -413,12 +450,8 @@ template <bool Wide>
         const F4 fn = fv * invSr;
         const F4 fade = clampUnit4(13.0f * (0.478f - fn)) * clampUnit4((fv - 10.0f) * (1.0f / 14.0f));
         const F4 target = fade * amp * (G[j / 4] * lakeGain + EX[j / 4]);
-        F4 re, im, gain;
-        for (int l = 0; l < 4; ++l) {
-            re[l] = v.partials[j + l].re;
-            im[l] = v.partials[j + l].im;
-            gain[l] = v.partials[j + l].gain;
-        }
+        F4 re = RE[j / 4], im = IM[j / 4];
+        const F4 gain = GN[j / 4];
         const F4 k = 1.5f - 0.5f * (re * re + im * im);
         re *= k;
         im *= k;
@@ -463,7 +496,6 @@ void setupBankBase(Voice& v, const VoiceTickValues& t, const TickContext& c) { s
 } // namespace
 
 void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) {
-    settlePartialBank(v);
 #ifdef LAKE_BANK_AVX2
     if (voiceKernel() == VoiceKernel::Avx2) {
         setupBankAvx2(v, t, c);
