@@ -237,164 +237,11 @@ template <bool Wide>
     const float aB = v.kindActivity[1], aG = v.kindActivity[2], aC = v.kindActivity[3];
     const float f = t.f, env = t.env, decay = v.decay, age = v.age, phi = v.phase;
     const float s1 = t.s1, s2 = t.s2;
-
-    // Water layer: morph follows the dot (or the pointer) across the lake, tone its depth.
-    const float X = c.dotMoved ? c.dot.x : p[ParamId::WaterX];
-    float hh = t.hV + t.hP;
-    hh = hh < -1.0f ? -1.0f : (hh > 1.0f ? 1.0f : hh);
-    const float morphTarget =
-        clamp01(p[ParamId::Shape] + 0.94f * (X - 0.5f) + 0.23f * v.swirl.y + 0.14f * dd * s1 +
-                  Gl * (0.32f - 0.3f * yG) - B * (0.05f + 0.2f * yB) + 0.21f * C * s1 + 0.26f * ps +
-                  0.18f * C * aC * s1 + 0.2f * Gl * aG - 0.16f * B * aB + 0.16f * hh);
-    const float toneTarget =
-        clamp01(p[ParamId::Pull] + 0.18f * wm + 0.19f * P + 0.22f * v.swirl.x + 0.18f * p[ParamId::Modulation] +
-                  0.62f * (0.5f - p[ParamId::WaterY]) + 0.12f * Gl - 0.1f * B + 0.3f * ps);
-    const float lake = v.layers.configure(c.water, p[ParamId::Depth], morphTarget, toneTarget, f, sr, c.interval,
-                                          br, dd, B, Gl, C, v.pan, decay, t.pathVoice, t.amp);
-    const float DS = v.layers.layers[0].level;
-
-    // The objects' extra partials.
-    const float base = t.pathVoice ? env : 0.78f + 0.22f * decay;
-    const float subGain = (1.0f - 0.53f * lake) * base * B * (0.46f + 0.34f * yB + 0.2f * aB) * (1.0f - DS);
-    const float Gp = (1.0f - 0.18f * B) * (0.91f + 0.75f * aG) * base * Gl;
-    const float Cp = (1.0f + 0.73f * DS) * (1.0f - 0.3f * lake) * base * C * (0.76f + 0.43f * aC);
-    // Per-partial values go in groups of four (partials 4i..4i+3), each group written and
-    // read whole: a vector read of lanes stored one by one would wait for the stores.
-    F4 G[5], FJ[5], EX[5];
-
-    // Harmonics: a plucked-string comb that follows the pointer and the voice, a roll-off
-    // set by the brightness, slow shimmer and the GLASS stone's lift and stretch. The sines
-    // of the integer multiples and of the evenly spaced phases come from recurrences, the
-    // per-harmonic decays from powers of one exponential.
-    F4 comb[3], roll[3], early[3];
-    {
-        const float angle = kPi * (0.09f + 0.29f * p[ParamId::WaterX] + 0.05f * v.position.x);
-        std::uint32_t angleBits;
-        std::memcpy(&angleBits, &angle, sizeof angleBits);
-        if (v.combMade && v.combAngleBits == angleBits) {
-            for (int i = 0; i < 3; ++i)
-                comb[i] = load4(v.comb + 4 * i);
-        } else {
-            double sp, cp;
-            sinCos(static_cast<double>(angle), sp, cp);
-            double m[16];
-            m[0] = 0.0;
-            m[1] = sp;
-            for (int k = 1; k < 15; ++k)
-                m[k + 1] = 2.0 * cp * m[k] - m[k - 1];
-            auto f4 = [](double a, double b, double c, double d) {
-                return F4{static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
-            };
-            // sin of each harmonic's ratio times the pick-up angle (lane 0: a placeholder).
-            const F4 sm[3] = {f4(0.0, m[2], m[3], m[4]), f4(m[5], m[6], m[7], m[8]), f4(m[9], m[10], m[12], m[15])};
-            for (int i = 0; i < 3; ++i) {
-                const F4 zero = splat(0.0f);
-                comb[i] = 0.23f + 0.77f * (sm[i] < zero ? -sm[i] : sm[i]);
-                store4(v.comb + 4 * i, comb[i]);
-            }
-            v.combAngleBits = angleBits;
-            v.combMade = 1;
-        }
-        const AgeTerms& at = ageTerms(c, age);
-        const float rollStep = 0.31f + 0.5f * br + 0.11f * Gl;
-        float rj[12]; // the roll-off of j = 1..11
-        rj[0] = 0.0f;
-        rj[1] = 0.69f * (0.23f + 0.91f * br) * env;
-        for (int j = 2; j < 12; ++j)
-            rj[j] = rj[j - 1] * rollStep;
-        for (int i = 0; i < 3; ++i) {
-            early[i] = load4(at.early + 4 * i);
-            roll[i] = F4{rj[4 * i], rj[4 * i + 1], rj[4 * i + 2], rj[4 * i + 3]};
-        }
-    }
-    double wobbleS, wobbleC;
-    sinCos(static_cast<double>((0.35f + 1.7f * dd) * age + phi), wobbleS, wobbleC);
-    {
-        // The GLASS stone's partials, low-passed with their harmonics.
-        const float e1 = (0.2f + 0.19f * yG) * Gp, e2 = (0.38f - 0.16f * yG) * Gp;
-        const float e4 = (0.365f - 0.29f * yG) * Gp, e7 = (0.258f - 0.19f * yG) * Gp;
-        const float e10 = (0.45f + 0.55f * aG) * (0.153f - 0.12f * yG) * Gp;
-        const F4 extraH[3] = {F4{0.0f, e1, e2, 0.0f}, F4{e4, 0.0f, 0.0f, e7}, F4{0.0f, 0.0f, e10, 0.0f}};
-        const F4 ws = splat(static_cast<float>(wobbleS)), wc = splat(static_cast<float>(wobbleC));
-        const F4 body = splat(0.29f + 0.71f * decay + 0.19f * wm);
-        const F4 lift = splat(0.22f * Gl * br * decay);
-        const F4 dotGain = splat(v.dotInfluence * env * (0.055f + 0.57f * t.dotTone));
-        const F4 dotCentre = splat(2.0f + 4.0f * v.dotPosition.x);
-        const F4 pathLift = splat(t.pathVoice ? 0.19f * decay : 0.0f);
-        const F4 stretch = splat(0.00038f * Gl * (0.1f + 0.9f * br));
-        const F4 drift = splat(0.00085f * dd * s1);
-        for (int i = 0; i < 3; ++i) {
-            const int k = 4 * i;
-            const F4 r = load4(kHarmonics.ratio + k);
-            const F4 cb = comb[i];
-            const F4 wobble = load4(kHarmonics.wobbleS + k) * wc + load4(kHarmonics.wobbleC + k) * ws;
-            F4 gj = roll[i] * cb * (0.84f + 0.16f * wobble) * body;
-            gj += load4(kHarmonics.lift + k) * ((0.65f * cb + 0.35f) * lift);
-            const F4 dr = r - dotCentre;
-            gj += dotGain / (1.0f + 2.0f * dr * dr);
-            gj += load4(kHarmonics.pathLift + k) * pathLift;
-            const F4 fr = f * r * (1.0f + stretch * (r * r - 1.0f) + drift * load4(kHarmonics.index + k));
-            const F4 q = fr * (1.0f / 4450.0f);
-            const F4 lp = 1.0f / (1.0f + q * q);
-            gj *= lp * (0.66f + 0.34f * early[i]);
-            G[i] = gj;
-            FJ[i] = fr;
-            EX[i] = extraH[i] * lp;
-        }
-    }
-    // The fundamental in lane 0 of the first group: its own gain, no stretch, no extra.
-    // (lane by lane in registers: a group read whole after a lane was stored alone would
-    // wait for the store)
-    const I4 lane0 = {4, 1, 2, 3};
-    G[0] = __builtin_shuffle(G[0], splat(env * (1.0f - 0.32f * br + 0.11f * B)), lane0);
-    FJ[0] = __builtin_shuffle(FJ[0], splat(f), lane0);
-    EX[0] = __builtin_shuffle(EX[0], splat(0.0f), lane0);
-
-    // Sub-octave (BASS), unison and octave (CORE), fifth (PULSE).
-    G[3] = F4{env * (0.89f * B + 0.1f * (1.0f - br)), env * (0.16f + 0.3f * C + 0.09f * dd),
-              env * (0.09f + 0.22f * C + 0.1f * P) * (0.2f + 0.8f * br), env * (0.26f * P + 0.087f * C)};
-    FJ[3] = F4{0.5f * f, f * (1.0014f + 0.0035f * C + 0.002f * dd * s2), f * (1.995f - 0.007f * C - 0.003f * dd * s1),
-               f * (1.5f + 0.005f * P * s2)};
-    EX[3] = F4{subGain, 0.18f * Cp, 0.16f * Cp, 0.0f};
-
-    // Shimmer partials, rising after the attack; odd ones detuned up, even ones down.
-    const AgeTerms& at = c.ageTerms;
-    const float rise = at.rise;
-    const float amount = clamp01(0.41f * P + 0.88f * C + 0.74f * p[ParamId::Attack]);
-    const F4 shimmerWeight = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
-    // sin(0.87 j + (0.55 + 0.19 (j - 16)) age + phi): evenly spaced phases for j = 16..19.
-    double shS, shC, stS, stC;
-    sinCos(static_cast<double>(0.87f * 16.0f + 0.55f * age + phi), shS, shC);
-    stS = at.stepS;
-    stC = at.stepC;
-    F4 s;
-    for (int j = 0; j < 4; ++j) {
-        s[j] = static_cast<float>(shS);
-        const double ns = shS * stC + shC * stS;
-        shC = shC * stC - shS * stS;
-        shS = ns;
-    }
-    {
-        const F4 weight = shimmerWeight;
-        G[4] = rise * (0.78f + 0.22f * s) * amount * (0.72f + 0.28f * wm) * weight;
-        const F4 detune = F4{-0.0017f, 0.0017f, -0.0017f, 0.0017f}; // j even, odd
-        FJ[4] = f * load4(kPartialRatios + 16) * (1.0f + 0.0027f * dd * s + detune);
-    }
-    EX[4] = F4{0.0f, 0.26f * Cp, 0.12f * Cp, 0.0f};
-
-    // Pans: each partial between its own offset, the voice's pan and the objects of its kind.
-    float kindPan[5];
-    kindPan[0] = v.pan;
-    for (int k = 1; k < 5; ++k) {
-        const float w = clamp01(1.7f * t.total[k]) * (k == 1 ? 0.9f : 0.67f - 0.36f * B);
-        kindPan[k] = (1.0f - w) * v.pan + 0.88f * w * v.kindPan[k];
-    }
-    const float spreadScale = 1.0f - 0.55f * B;
+    PartialRun& run = v.run;
 
     // Where the partials stand: as the run left them when it rendered since the last
     // setup (the settle worked out in registers, from the run's rows, before the rotations
     // below overwrite the powers), else as they are.
-    PartialRun& run = v.run;
     F4 RE[5], IM[5], GN[5];
     if (run.stale) {
         const int e = run.offset & 7; // into the run's groups of eight samples
@@ -429,8 +276,56 @@ template <bool Wide>
         }
     }
 
-    // Targets, rotations and gain steps, four partials at a time.
-    const F4 amp = splat(t.amp), lakeGain = splat(lake);
+    // The frequencies first, and the rotations from them: their chains of products are the
+    // longest here, and they overlap the water layers' configuration and the gains below.
+    // Per-partial values go in groups of four (partials 4i..4i+3), each group written and
+    // read whole: a vector read of lanes stored one by one would wait for the stores.
+    F4 G[5], FJ[5], EX[5], LP[3];
+    const AgeTerms& at = ageTerms(c, age);
+    // Shimmer: sin(0.87 j + (0.55 + 0.19 (j - 16)) age + phi), evenly spaced phases for
+    // j = 16..19.
+    F4 sh;
+    {
+        double shS, shC, stS, stC;
+        sinCos(static_cast<double>(0.87f * 16.0f + 0.55f * age + phi), shS, shC);
+        stS = at.stepS;
+        stC = at.stepC;
+        for (int j = 0; j < 4; ++j) {
+            sh[j] = static_cast<float>(shS);
+            const double ns = shS * stC + shC * stS;
+            shC = shC * stC - shS * stS;
+            shS = ns;
+        }
+    }
+    double wobbleS, wobbleC;
+    sinCos(static_cast<double>((0.35f + 1.7f * dd) * age + phi), wobbleS, wobbleC);
+    {
+        // Harmonics: the GLASS stone's stretch and the slow drift, and the low-pass that
+        // follows the frequency.
+        const F4 stretch = splat(0.00038f * Gl * (0.1f + 0.9f * br));
+        const F4 drift = splat(0.00085f * dd * s1);
+        for (int i = 0; i < 3; ++i) {
+            const int k = 4 * i;
+            const F4 r = load4(kHarmonics.ratio + k);
+            const F4 fr = f * r * (1.0f + stretch * (r * r - 1.0f) + drift * load4(kHarmonics.index + k));
+            const F4 q = fr * (1.0f / 4450.0f);
+            LP[i] = 1.0f / (1.0f + q * q);
+            FJ[i] = fr;
+        }
+    }
+    // The fundamental in lane 0 of the first group: its own gain, no stretch, no extra.
+    // (lane by lane in registers: a group read whole after a lane was stored alone would
+    // wait for the store)
+    const I4 lane0 = {4, 1, 2, 3};
+    FJ[0] = __builtin_shuffle(FJ[0], splat(f), lane0);
+    // Sub-octave (BASS), unison and octave (CORE), fifth (PULSE).
+    FJ[3] = F4{0.5f * f, f * (1.0014f + 0.0035f * C + 0.002f * dd * s2), f * (1.995f - 0.007f * C - 0.003f * dd * s1),
+               f * (1.5f + 0.005f * P * s2)};
+    {
+        // Shimmer partials: odd ones detuned up, even ones down.
+        const F4 detune = F4{-0.0017f, 0.0017f, -0.0017f, 0.0017f}; // j even, odd
+        FJ[4] = f * load4(kPartialRatios + 16) * (1.0f + 0.0027f * dd * sh + detune);
+    }
     run.offset = 0;
     run.live = 1;
     F4 S[5], CO[5];
@@ -445,6 +340,126 @@ template <bool Wide>
         run.stepIm[j] = 0.0f;
         run.baseRe[j] = run.baseIm[j] = 0.0f;
     }
+
+    // Water layer: morph follows the dot (or the pointer) across the lake, tone its depth.
+    const float X = c.dotMoved ? c.dot.x : p[ParamId::WaterX];
+    float hh = t.hV + t.hP;
+    hh = hh < -1.0f ? -1.0f : (hh > 1.0f ? 1.0f : hh);
+    const float morphTarget =
+        clamp01(p[ParamId::Shape] + 0.94f * (X - 0.5f) + 0.23f * v.swirl.y + 0.14f * dd * s1 +
+                  Gl * (0.32f - 0.3f * yG) - B * (0.05f + 0.2f * yB) + 0.21f * C * s1 + 0.26f * ps +
+                  0.18f * C * aC * s1 + 0.2f * Gl * aG - 0.16f * B * aB + 0.16f * hh);
+    const float toneTarget =
+        clamp01(p[ParamId::Pull] + 0.18f * wm + 0.19f * P + 0.22f * v.swirl.x + 0.18f * p[ParamId::Modulation] +
+                  0.62f * (0.5f - p[ParamId::WaterY]) + 0.12f * Gl - 0.1f * B + 0.3f * ps);
+    const float lake = v.layers.configure(c.water, p[ParamId::Depth], morphTarget, toneTarget, f, sr, c.interval,
+                                          br, dd, B, Gl, C, v.pan, decay, t.pathVoice, t.amp);
+    const float DS = v.layers.layers[0].level;
+
+    // The objects' extra partials.
+    const float base = t.pathVoice ? env : 0.78f + 0.22f * decay;
+    const float subGain = (1.0f - 0.53f * lake) * base * B * (0.46f + 0.34f * yB + 0.2f * aB) * (1.0f - DS);
+    const float Gp = (1.0f - 0.18f * B) * (0.91f + 0.75f * aG) * base * Gl;
+    const float Cp = (1.0f + 0.73f * DS) * (1.0f - 0.3f * lake) * base * C * (0.76f + 0.43f * aC);
+
+    // Harmonics: a plucked-string comb that follows the pointer and the voice, a roll-off
+    // set by the brightness, slow shimmer and the GLASS stone's lift. The sines of the
+    // integer multiples and of the evenly spaced phases come from recurrences, the
+    // per-harmonic decays from powers of one exponential.
+    F4 comb[3], roll[3], early[3];
+    {
+        const float angle = kPi * (0.09f + 0.29f * p[ParamId::WaterX] + 0.05f * v.position.x);
+        std::uint32_t angleBits;
+        std::memcpy(&angleBits, &angle, sizeof angleBits);
+        if (v.combMade && v.combAngleBits == angleBits) {
+            for (int i = 0; i < 3; ++i)
+                comb[i] = load4(v.comb + 4 * i);
+        } else {
+            double sp, cp;
+            sinCos(static_cast<double>(angle), sp, cp);
+            double m[16];
+            m[0] = 0.0;
+            m[1] = sp;
+            for (int k = 1; k < 15; ++k)
+                m[k + 1] = 2.0 * cp * m[k] - m[k - 1];
+            auto f4 = [](double a, double b, double c, double d) {
+                return F4{static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
+            };
+            // sin of each harmonic's ratio times the pick-up angle (lane 0: a placeholder).
+            const F4 sm[3] = {f4(0.0, m[2], m[3], m[4]), f4(m[5], m[6], m[7], m[8]), f4(m[9], m[10], m[12], m[15])};
+            for (int i = 0; i < 3; ++i) {
+                const F4 zero = splat(0.0f);
+                comb[i] = 0.23f + 0.77f * (sm[i] < zero ? -sm[i] : sm[i]);
+                store4(v.comb + 4 * i, comb[i]);
+            }
+            v.combAngleBits = angleBits;
+            v.combMade = 1;
+        }
+        const float rollStep = 0.31f + 0.5f * br + 0.11f * Gl;
+        float rj[12]; // the roll-off of j = 1..11
+        rj[0] = 0.0f;
+        rj[1] = 0.69f * (0.23f + 0.91f * br) * env;
+        for (int j = 2; j < 12; ++j)
+            rj[j] = rj[j - 1] * rollStep;
+        for (int i = 0; i < 3; ++i) {
+            early[i] = load4(at.early + 4 * i);
+            roll[i] = F4{rj[4 * i], rj[4 * i + 1], rj[4 * i + 2], rj[4 * i + 3]};
+        }
+    }
+    {
+        // The GLASS stone's partials, low-passed with their harmonics.
+        const float e1 = (0.2f + 0.19f * yG) * Gp, e2 = (0.38f - 0.16f * yG) * Gp;
+        const float e4 = (0.365f - 0.29f * yG) * Gp, e7 = (0.258f - 0.19f * yG) * Gp;
+        const float e10 = (0.45f + 0.55f * aG) * (0.153f - 0.12f * yG) * Gp;
+        const F4 extraH[3] = {F4{0.0f, e1, e2, 0.0f}, F4{e4, 0.0f, 0.0f, e7}, F4{0.0f, 0.0f, e10, 0.0f}};
+        const F4 ws = splat(static_cast<float>(wobbleS)), wc = splat(static_cast<float>(wobbleC));
+        const F4 body = splat(0.29f + 0.71f * decay + 0.19f * wm);
+        const F4 lift = splat(0.22f * Gl * br * decay);
+        const F4 dotGain = splat(v.dotInfluence * env * (0.055f + 0.57f * t.dotTone));
+        const F4 dotCentre = splat(2.0f + 4.0f * v.dotPosition.x);
+        const F4 pathLift = splat(t.pathVoice ? 0.19f * decay : 0.0f);
+        for (int i = 0; i < 3; ++i) {
+            const int k = 4 * i;
+            const F4 r = load4(kHarmonics.ratio + k);
+            const F4 cb = comb[i];
+            const F4 wobble = load4(kHarmonics.wobbleS + k) * wc + load4(kHarmonics.wobbleC + k) * ws;
+            F4 gj = roll[i] * cb * (0.84f + 0.16f * wobble) * body;
+            gj += load4(kHarmonics.lift + k) * ((0.65f * cb + 0.35f) * lift);
+            const F4 dr = r - dotCentre;
+            gj += dotGain / (1.0f + 2.0f * dr * dr);
+            gj += load4(kHarmonics.pathLift + k) * pathLift;
+            gj *= LP[i] * (0.66f + 0.34f * early[i]);
+            G[i] = gj;
+            EX[i] = extraH[i] * LP[i];
+        }
+    }
+    G[0] = __builtin_shuffle(G[0], splat(env * (1.0f - 0.32f * br + 0.11f * B)), lane0);
+    EX[0] = __builtin_shuffle(EX[0], splat(0.0f), lane0);
+
+    G[3] = F4{env * (0.89f * B + 0.1f * (1.0f - br)), env * (0.16f + 0.3f * C + 0.09f * dd),
+              env * (0.09f + 0.22f * C + 0.1f * P) * (0.2f + 0.8f * br), env * (0.26f * P + 0.087f * C)};
+    EX[3] = F4{subGain, 0.18f * Cp, 0.16f * Cp, 0.0f};
+
+    // Shimmer partials, rising after the attack.
+    {
+        const float rise = at.rise;
+        const float amount = clamp01(0.41f * P + 0.88f * C + 0.74f * p[ParamId::Attack]);
+        const F4 weight = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
+        G[4] = rise * (0.78f + 0.22f * sh) * amount * (0.72f + 0.28f * wm) * weight;
+    }
+    EX[4] = F4{0.0f, 0.26f * Cp, 0.12f * Cp, 0.0f};
+
+    // Pans: each partial between its own offset, the voice's pan and the objects of its kind.
+    float kindPan[5];
+    kindPan[0] = v.pan;
+    for (int k = 1; k < 5; ++k) {
+        const float w = clamp01(1.7f * t.total[k]) * (k == 1 ? 0.9f : 0.67f - 0.36f * B);
+        kindPan[k] = (1.0f - w) * v.pan + 0.88f * w * v.kindPan[k];
+    }
+    const float spreadScale = 1.0f - 0.55f * B;
+
+    // Targets and gain steps, four partials at a time.
+    const F4 amp = splat(t.amp), lakeGain = splat(lake);
     for (int j = 0; j < kPartialCount; j += 4) {
         const F4 fv = FJ[j / 4];
         const F4 fn = fv * invSr;
