@@ -284,10 +284,13 @@ template <bool Wide>
     const AgeTerms& at = ageTerms(c, age);
     // Shimmer: sin(0.87 j + (0.55 + 0.19 (j - 16)) age + phi), evenly spaced phases for
     // j = 16..19.
+    // (with the slow wobble of the harmonics, sin((0.35 + 1.7 drift) age + phi))
     F4 sh;
+    double wobbleS, wobbleC;
     {
         double shS, shC, stS, stC;
-        sinCos(static_cast<double>(0.87f * 16.0f + 0.55f * age + phi), shS, shC);
+        sinCos2(static_cast<double>(0.87f * 16.0f + 0.55f * age + phi),
+                static_cast<double>((0.35f + 1.7f * dd) * age + phi), shS, shC, wobbleS, wobbleC);
         stS = at.stepS;
         stC = at.stepC;
         for (int j = 0; j < 4; ++j) {
@@ -297,8 +300,6 @@ template <bool Wide>
             shS = ns;
         }
     }
-    double wobbleS, wobbleC;
-    sinCos(static_cast<double>((0.35f + 1.7f * dd) * age + phi), wobbleS, wobbleC);
     {
         // Harmonics: the GLASS stone's stretch and the slow drift, and the low-pass that
         // follows the frequency.
