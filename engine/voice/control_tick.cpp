@@ -224,8 +224,14 @@ void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {
 
     // 12. Slow modulation and the sounding pitch.
     const float phi = v.phase;
-    t.s1 = fastSin((1.17f + 2.45f * v.pulse) * v.age + phi);
-    t.s2 = fastSin((3.46f + 4.4f * v.pulse) * v.age + 0.4f * phi);
+    {
+        const float x1 = (1.17f + 2.45f * v.pulse) * v.age + phi;
+        const float x2 = (3.46f + 4.4f * v.pulse) * v.age + 0.4f * phi;
+        double sin1, cos1, sin2, cos2;
+        sinCos2(static_cast<double>(x1), static_cast<double>(x2), sin1, cos1, sin2, cos2);
+        t.s1 = static_cast<float>(sin1);
+        t.s2 = static_cast<float>(sin2);
+    }
     t.f = v.frequency * c.bend *
           (1.0f + v.driftDepth * (0.0018f * t.s1 + 0.0014f * t.s2 + 0.0016f * t.hV + 0.0015f * t.hP +
                                   0.004f * v.pulse * t.s2) +

@@ -237,6 +237,110 @@ template <bool Wide>
     const float aB = v.kindActivity[1], aG = v.kindActivity[2], aC = v.kindActivity[3];
     const float f = t.f, env = t.env, decay = v.decay, age = v.age, phi = v.phase;
     const float s1 = t.s1, s2 = t.s2;
+    PartialRun& run = v.run;
+
+    // Where the partials stand: as the run left them when it rendered since the last
+    // setup (the settle worked out in registers, from the run's rows, before the rotations
+    // below overwrite the powers), else as they are.
+    F4 RE[5], IM[5], GN[5];
+    if (run.stale) {
+        const int e = run.offset & 7; // into the run's groups of eight samples
+        const F4 k = splat(static_cast<float>(run.offset));
+        for (int i = 0; i < 5; ++i) {
+            const int j = 4 * i;
+            const F4 br = load4(run.baseRe + j), bi = load4(run.baseIm + j);
+            if (e == 0) {
+                RE[i] = br;
+                IM[i] = bi;
+            } else {
+                const F4 pr = F4{run.powRe[j][e - 1], run.powRe[j + 1][e - 1], run.powRe[j + 2][e - 1],
+                                 run.powRe[j + 3][e - 1]};
+                const F4 pi = F4{run.powIm[j][e - 1], run.powIm[j + 1][e - 1], run.powIm[j + 2][e - 1],
+                                 run.powIm[j + 3][e - 1]};
+                RE[i] = br * pr - bi * pi;
+                IM[i] = br * pi + bi * pr;
+            }
+            const F4 step = F4{v.partials[j].gainStep, v.partials[j + 1].gainStep, v.partials[j + 2].gainStep,
+                               v.partials[j + 3].gainStep};
+            GN[i] = load4(run.gainBase + j) + k * step;
+        }
+        run.stale = 0;
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            for (int l = 0; l < 4; ++l) {
+                const Partial& q = v.partials[4 * i + l];
+                RE[i][l] = q.re;
+                IM[i][l] = q.im;
+                GN[i][l] = q.gain;
+            }
+        }
+    }
+
+    // The frequencies first, and the rotations from them: their chains of products are the
+    // longest here, and they overlap the water layers' configuration and the gains below.
+    // Per-partial values go in groups of four (partials 4i..4i+3), each group written and
+    // read whole: a vector read of lanes stored one by one would wait for the stores.
+    F4 G[5], FJ[5], EX[5], LP[3];
+    const AgeTerms& at = ageTerms(c, age);
+    // Shimmer: sin(0.87 j + (0.55 + 0.19 (j - 16)) age + phi), evenly spaced phases for
+    // j = 16..19.
+    // (with the slow wobble of the harmonics, sin((0.35 + 1.7 drift) age + phi))
+    F4 sh;
+    double wobbleS, wobbleC;
+    {
+        double shS, shC, stS, stC;
+        sinCos2(static_cast<double>(0.87f * 16.0f + 0.55f * age + phi),
+                static_cast<double>((0.35f + 1.7f * dd) * age + phi), shS, shC, wobbleS, wobbleC);
+        stS = at.stepS;
+        stC = at.stepC;
+        for (int j = 0; j < 4; ++j) {
+            sh[j] = static_cast<float>(shS);
+            const double ns = shS * stC + shC * stS;
+            shC = shC * stC - shS * stS;
+            shS = ns;
+        }
+    }
+    {
+        // Harmonics: the GLASS stone's stretch and the slow drift, and the low-pass that
+        // follows the frequency.
+        const F4 stretch = splat(0.00038f * Gl * (0.1f + 0.9f * br));
+        const F4 drift = splat(0.00085f * dd * s1);
+        for (int i = 0; i < 3; ++i) {
+            const int k = 4 * i;
+            const F4 r = load4(kHarmonics.ratio + k);
+            const F4 fr = f * r * (1.0f + stretch * (r * r - 1.0f) + drift * load4(kHarmonics.index + k));
+            const F4 q = fr * (1.0f / 4450.0f);
+            LP[i] = 1.0f / (1.0f + q * q);
+            FJ[i] = fr;
+        }
+    }
+    // The fundamental in lane 0 of the first group: its own gain, no stretch, no extra.
+    // (lane by lane in registers: a group read whole after a lane was stored alone would
+    // wait for the store)
+    const I4 lane0 = {4, 1, 2, 3};
+    FJ[0] = __builtin_shuffle(FJ[0], splat(f), lane0);
+    // Sub-octave (BASS), unison and octave (CORE), fifth (PULSE).
+    FJ[3] = F4{0.5f * f, f * (1.0014f + 0.0035f * C + 0.002f * dd * s2), f * (1.995f - 0.007f * C - 0.003f * dd * s1),
+               f * (1.5f + 0.005f * P * s2)};
+    {
+        // Shimmer partials: odd ones detuned up, even ones down.
+        const F4 detune = F4{-0.0017f, 0.0017f, -0.0017f, 0.0017f}; // j even, odd
+        FJ[4] = f * load4(kPartialRatios + 16) * (1.0f + 0.0027f * dd * sh + detune);
+    }
+    run.offset = 0;
+    run.live = 1;
+    F4 S[5], CO[5];
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (Wide)
+        rotations8(run, FJ, invSr, S, CO);
+    else
+#endif
+        rotations4(run, FJ, invSr, S, CO);
+    for (int j = kPartialCount; j < kRunLanes; ++j) {
+        run.stepRe[j] = 1.0f;
+        run.stepIm[j] = 0.0f;
+        run.baseRe[j] = run.baseIm[j] = 0.0f;
+    }
 
     // Water layer: morph follows the dot (or the pointer) across the lake, tone its depth.
     const float X = c.dotMoved ? c.dot.x : p[ParamId::WaterX];
@@ -258,13 +362,10 @@ template <bool Wide>
     const float subGain = (1.0f - 0.53f * lake) * base * B * (0.46f + 0.34f * yB + 0.2f * aB) * (1.0f - DS);
     const float Gp = (1.0f - 0.18f * B) * (0.91f + 0.75f * aG) * base * Gl;
     const float Cp = (1.0f + 0.73f * DS) * (1.0f - 0.3f * lake) * base * C * (0.76f + 0.43f * aC);
-    // Per-partial values go in groups of four (partials 4i..4i+3), each group written and
-    // read whole: a vector read of lanes stored one by one would wait for the stores.
-    F4 G[5], FJ[5], EX[5];
 
     // Harmonics: a plucked-string comb that follows the pointer and the voice, a roll-off
-    // set by the brightness, slow shimmer and the GLASS stone's lift and stretch. The sines
-    // of the integer multiples and of the evenly spaced phases come from recurrences, the
+    // set by the brightness, slow shimmer and the GLASS stone's lift. The sines of the
+    // integer multiples and of the evenly spaced phases come from recurrences, the
     // per-harmonic decays from powers of one exponential.
     F4 comb[3], roll[3], early[3];
     {
@@ -295,7 +396,6 @@ template <bool Wide>
             v.combAngleBits = angleBits;
             v.combMade = 1;
         }
-        const AgeTerms& at = ageTerms(c, age);
         const float rollStep = 0.31f + 0.5f * br + 0.11f * Gl;
         float rj[12]; // the roll-off of j = 1..11
         rj[0] = 0.0f;
@@ -307,8 +407,6 @@ template <bool Wide>
             roll[i] = F4{rj[4 * i], rj[4 * i + 1], rj[4 * i + 2], rj[4 * i + 3]};
         }
     }
-    double wobbleS, wobbleC;
-    sinCos(static_cast<double>((0.35f + 1.7f * dd) * age + phi), wobbleS, wobbleC);
     {
         // The GLASS stone's partials, low-passed with their harmonics.
         const float e1 = (0.2f + 0.19f * yG) * Gp, e2 = (0.38f - 0.16f * yG) * Gp;
@@ -321,8 +419,6 @@ template <bool Wide>
         const F4 dotGain = splat(v.dotInfluence * env * (0.055f + 0.57f * t.dotTone));
         const F4 dotCentre = splat(2.0f + 4.0f * v.dotPosition.x);
         const F4 pathLift = splat(t.pathVoice ? 0.19f * decay : 0.0f);
-        const F4 stretch = splat(0.00038f * Gl * (0.1f + 0.9f * br));
-        const F4 drift = splat(0.00085f * dd * s1);
         for (int i = 0; i < 3; ++i) {
             const int k = 4 * i;
             const F4 r = load4(kHarmonics.ratio + k);
@@ -333,52 +429,24 @@ template <bool Wide>
             const F4 dr = r - dotCentre;
             gj += dotGain / (1.0f + 2.0f * dr * dr);
             gj += load4(kHarmonics.pathLift + k) * pathLift;
-            const F4 fr = f * r * (1.0f + stretch * (r * r - 1.0f) + drift * load4(kHarmonics.index + k));
-            const F4 q = fr * (1.0f / 4450.0f);
-            const F4 lp = 1.0f / (1.0f + q * q);
-            gj *= lp * (0.66f + 0.34f * early[i]);
+            gj *= LP[i] * (0.66f + 0.34f * early[i]);
             G[i] = gj;
-            FJ[i] = fr;
-            EX[i] = extraH[i] * lp;
+            EX[i] = extraH[i] * LP[i];
         }
     }
-    // The fundamental in lane 0 of the first group: its own gain, no stretch, no extra.
-    // (lane by lane in registers: a group read whole after a lane was stored alone would
-    // wait for the store)
-    const I4 lane0 = {4, 1, 2, 3};
     G[0] = __builtin_shuffle(G[0], splat(env * (1.0f - 0.32f * br + 0.11f * B)), lane0);
-    FJ[0] = __builtin_shuffle(FJ[0], splat(f), lane0);
     EX[0] = __builtin_shuffle(EX[0], splat(0.0f), lane0);
 
-    // Sub-octave (BASS), unison and octave (CORE), fifth (PULSE).
     G[3] = F4{env * (0.89f * B + 0.1f * (1.0f - br)), env * (0.16f + 0.3f * C + 0.09f * dd),
               env * (0.09f + 0.22f * C + 0.1f * P) * (0.2f + 0.8f * br), env * (0.26f * P + 0.087f * C)};
-    FJ[3] = F4{0.5f * f, f * (1.0014f + 0.0035f * C + 0.002f * dd * s2), f * (1.995f - 0.007f * C - 0.003f * dd * s1),
-               f * (1.5f + 0.005f * P * s2)};
     EX[3] = F4{subGain, 0.18f * Cp, 0.16f * Cp, 0.0f};
 
-    // Shimmer partials, rising after the attack; odd ones detuned up, even ones down.
-    const AgeTerms& at = c.ageTerms;
-    const float rise = at.rise;
-    const float amount = clamp01(0.41f * P + 0.88f * C + 0.74f * p[ParamId::Attack]);
-    const F4 shimmerWeight = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
-    // sin(0.87 j + (0.55 + 0.19 (j - 16)) age + phi): evenly spaced phases for j = 16..19.
-    double shS, shC, stS, stC;
-    sinCos(static_cast<double>(0.87f * 16.0f + 0.55f * age + phi), shS, shC);
-    stS = at.stepS;
-    stC = at.stepC;
-    F4 s;
-    for (int j = 0; j < 4; ++j) {
-        s[j] = static_cast<float>(shS);
-        const double ns = shS * stC + shC * stS;
-        shC = shC * stC - shS * stS;
-        shS = ns;
-    }
+    // Shimmer partials, rising after the attack.
     {
-        const F4 weight = shimmerWeight;
-        G[4] = rise * (0.78f + 0.22f * s) * amount * (0.72f + 0.28f * wm) * weight;
-        const F4 detune = F4{-0.0017f, 0.0017f, -0.0017f, 0.0017f}; // j even, odd
-        FJ[4] = f * load4(kPartialRatios + 16) * (1.0f + 0.0027f * dd * s + detune);
+        const float rise = at.rise;
+        const float amount = clamp01(0.41f * P + 0.88f * C + 0.74f * p[ParamId::Attack]);
+        const F4 weight = {0.45f * (1.0f - 0.57f * br), 0.24f, 0.26f * (0.34f + 0.66f * br), 0.17f * br};
+        G[4] = rise * (0.78f + 0.22f * sh) * amount * (0.72f + 0.28f * wm) * weight;
     }
     EX[4] = F4{0.0f, 0.26f * Cp, 0.12f * Cp, 0.0f};
 
@@ -391,34 +459,15 @@ template <bool Wide>
     }
     const float spreadScale = 1.0f - 0.55f * B;
 
-    // Targets, rotations and gain steps, four partials at a time.
+    // Targets and gain steps, four partials at a time.
     const F4 amp = splat(t.amp), lakeGain = splat(lake);
-    PartialRun& run = v.run;
-    run.offset = 0;
-    run.live = 1;
-    F4 S[5], CO[5];
-#if defined(__x86_64__) && defined(__GNUC__)
-    if constexpr (Wide)
-        rotations8(run, FJ, invSr, S, CO);
-    else
-#endif
-        rotations4(run, FJ, invSr, S, CO);
-    for (int j = kPartialCount; j < kRunLanes; ++j) {
-        run.stepRe[j] = 1.0f;
-        run.stepIm[j] = 0.0f;
-        run.baseRe[j] = run.baseIm[j] = 0.0f;
-    }
     for (int j = 0; j < kPartialCount; j += 4) {
         const F4 fv = FJ[j / 4];
         const F4 fn = fv * invSr;
         const F4 fade = clampUnit4(13.0f * (0.478f - fn)) * clampUnit4((fv - 10.0f) * (1.0f / 14.0f));
         const F4 target = fade * amp * (G[j / 4] * lakeGain + EX[j / 4]);
-        F4 re, im, gain;
-        for (int l = 0; l < 4; ++l) {
-            re[l] = v.partials[j + l].re;
-            im[l] = v.partials[j + l].im;
-            gain[l] = v.partials[j + l].gain;
-        }
+        F4 re = RE[j / 4], im = IM[j / 4];
+        const F4 gain = GN[j / 4];
         const F4 k = 1.5f - 0.5f * (re * re + im * im);
         re *= k;
         im *= k;
@@ -463,7 +512,6 @@ void setupBankBase(Voice& v, const VoiceTickValues& t, const TickContext& c) { s
 } // namespace
 
 void setupPartialBank(Voice& v, const VoiceTickValues& t, const TickContext& c) {
-    settlePartialBank(v);
 #ifdef LAKE_BANK_AVX2
     if (voiceKernel() == VoiceKernel::Avx2) {
         setupBankAvx2(v, t, c);

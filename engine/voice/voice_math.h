@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 namespace lake {
 
 inline constexpr float kPi = 3.14159265f;
@@ -59,6 +63,52 @@ constexpr void sinCos(double x, double& s, double& c) {
     const double signC = static_cast<double>(1 - ((q + 1) & 2));
     s = (odd ? cr : sr) * signS;
     c = (odd ? sr : cr) * signC;
+}
+
+// sinCos of two arguments at once, the same to the bit: the two lanes of one vector run
+// the same operations (quadrants up to 2^31, so arguments below 1e9 in magnitude; others
+// go one by one).
+inline void sinCos2(double x0, double x1, double& s0, double& c0, double& s1, double& c1) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    typedef double D2 __attribute__((vector_size(16)));
+    if (x0 > -1e9 && x0 < 1e9 && x1 > -1e9 && x1 < 1e9) {
+        constexpr double kTwoOverPi = 0.63661977236758134;
+        constexpr double kHalfPiHi = 1.5707963267341256;
+        constexpr double kHalfPiLo = 6.0771005065061922e-11;
+        const D2 x = {x0, x1};
+        const D2 y = x * kTwoOverPi;
+        const D2 zero = {0.0, 0.0};
+        const D2 t = y >= zero ? y + 0.5 : y - 0.5;
+        // Truncation as roundToInt's conversion; exact below 2^31.
+        const __m128i k = _mm_cvttpd_epi32(reinterpret_cast<const __m128d&>(t));
+        const __m128d kv = _mm_cvtepi32_pd(k);
+        const D2 kd = reinterpret_cast<const D2&>(kv);
+        const D2 r = (x - kd * kHalfPiHi) - kd * kHalfPiLo;
+        const D2 z = r * r, z2 = z * z, z4 = z2 * z2;
+        const D2 q = (1.0 + z * (-1.0 / 6.0)) + z2 * (1.0 / 120.0 + z * (-1.0 / 5040.0)) +
+                     z4 * (1.0 / 362880.0 + z * (-1.0 / 39916800.0));
+        const D2 sr = r * q;
+        const D2 cr = ((1.0 + z * (-0.5)) + z2 * (1.0 / 24.0 + z * (-1.0 / 720.0))) +
+                      z4 * ((1.0 / 40320.0 + z * (-1.0 / 3628800.0)) + z2 * (1.0 / 479001600.0));
+        const __m128i quadrant = _mm_and_si128(k, _mm_set1_epi32(3));
+        const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
+        const __m128d oddV = _mm_cvtepi32_pd(_mm_and_si128(quadrant, one));
+        const __m128d signSV = _mm_cvtepi32_pd(_mm_sub_epi32(one, _mm_and_si128(quadrant, two)));
+        const __m128d signCV =
+            _mm_cvtepi32_pd(_mm_sub_epi32(one, _mm_and_si128(_mm_add_epi32(quadrant, one), two)));
+        const D2 odd = reinterpret_cast<const D2&>(oddV);
+        const D2 signS = reinterpret_cast<const D2&>(signSV), signC = reinterpret_cast<const D2&>(signCV);
+        const D2 s = (odd != zero ? cr : sr) * signS;
+        const D2 c = (odd != zero ? sr : cr) * signC;
+        s0 = s[0];
+        s1 = s[1];
+        c0 = c[0];
+        c1 = c[1];
+        return;
+    }
+#endif
+    sinCos(x0, s0, c0);
+    sinCos(x1, s1, c1);
 }
 
 inline float fastSin(float x) {

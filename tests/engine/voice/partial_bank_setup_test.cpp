@@ -87,6 +87,41 @@ TEST(PartialBankSetup, BothKernelsSetTheSameBank) {
     setVoiceKernel(best);
 }
 
+// The setup settles a rendered run itself: the same bank as the renderer's settle followed
+// by a setup of the settled partials, wherever the run stopped (on a group's edge or inside
+// a group, where the phasors take a power of the rotation).
+TEST(PartialBankSetup, SettlesTheRunWhereverItStopped) {
+    const std::int32_t offsets[] = {0, 1, 7, 8, 9, 23, 44, 48};
+    const VoiceKernel best = voiceKernel();
+    for (VoiceKernel kernel : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(kernel))
+            continue;
+        for (std::int32_t offset : offsets) {
+            auto own = heldChord(), settled = heldChord();
+            for (int k = 0; k < 4; ++k) {
+                Voice& a = own->core->voices[k];
+                Voice& b = settled->core->voices[k];
+                ASSERT_TRUE(a.active && b.active && a.run.live && b.run.live);
+                for (Voice* v : {&a, &b}) {
+                    v->run.offset = offset;
+                    v->run.stale = 1;
+                }
+                const VoiceTickValues t = tickValues(150.0f * static_cast<float>(k + 1));
+                TickContext ca{}, cb{};
+                prepareTick(ca, *own->core, own->params, own->params);
+                prepareTick(cb, *settled->core, settled->params, settled->params);
+                setupPartialBank(a, t, ca);
+                settlePartialBank(b);
+                ASSERT_EQ(b.run.stale, 0);
+                setupPartialBank(b, t, cb);
+                EXPECT_EQ(a.run.stale, 0);
+                EXPECT_TRUE(sameBank(a, b)) << "offset " << offset << " voice " << k;
+            }
+        }
+    }
+    setVoiceKernel(best);
+}
+
 TEST(PartialBankSetup, AgeTermsServeOnlyTheSameAgeAndSpray) {
     struct Step {
         int voice;

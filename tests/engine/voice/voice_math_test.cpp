@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/voice/voice_math.h"
 
@@ -20,6 +22,31 @@ TEST(VoiceMath, SineAndCosineMatchOverTheArgumentsInUse) {
     double s, c;
     sinCos(std::nan(""), s, c);
     EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+}
+
+// The two-at-once version gives sinCos's bits for every argument: every quadrant, both
+// signs and -0, the halfway points of the quadrant rounding, the edge of its vector range
+// (1e9) and past it, and NaN and infinity beside an ordinary argument.
+TEST(VoiceMath, SineAndCosineInPairsAreSinCosToTheBit) {
+    const double halfPi = 1.5707963267948966;
+    std::vector<double> xs = {0.0, -0.0, 1e-300, 0.5, -0.5, 0.7853981633974483, 2.0, -2.0, 3.2, -3.2, 4.8, -4.8,
+                              5.5, 13.92, 2740.0, -2740.0, 123456.789, 999999999.0, -999999999.0, 1e9, -1e9,
+                              1.5e9, 4e9, -4e9, 1e14, 1e16, std::nan(""), INFINITY, -INFINITY};
+    for (int k = -9; k <= 9; ++k) { // halfway between two quadrants and one ulp either side
+        const double h = (k + 0.5) * halfPi;
+        xs.insert(xs.end(), {h, std::nextafter(h, -INFINITY), std::nextafter(h, INFINITY)});
+    }
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (double a : xs) {
+        for (double b : {a, -a, 0.25, 3e9}) {
+            double sa, ca, sb, cb, s0, c0, s1, c1;
+            sinCos(a, sa, ca);
+            sinCos(b, sb, cb);
+            sinCos2(a, b, s0, c0, s1, c1);
+            EXPECT_TRUE(same(s0, sa) && same(c0, ca)) << a << " beside " << b;
+            EXPECT_TRUE(same(s1, sb) && same(c1, cb)) << b << " beside " << a;
+        }
+    }
 }
 
 TEST(VoiceMath, ExponentialAndLogarithmAreRelativelyExact) {
