@@ -770,13 +770,26 @@ inline bool haasFits(float d, float step, int n) {
                                       _mm256_max_ps(_mm256_xor_ps(d, _mm256_set1_ps(-0.0f)), zero), valid));
 }
 
+// The lines of a voice's rings that the sample at i0 (from the chunk's start) is written to:
+// the rings are too big to stay cached between blocks, and a store that misses stalls the
+// ones after it.
+[[gnu::always_inline]] inline void prefetchRingWrites(const StageState& s, int i0) {
+    __builtin_prefetch(s.ring + ((s.cw + static_cast<std::uint32_t>(i0)) & (kChorusRingSize - 1)), 1);
+    __builtin_prefetch(s.hl + ((s.hw + i0) & (kHaasRingSize - 1)), 1);
+    __builtin_prefetch(s.hr + ((s.hw + i0) & (kHaasRingSize - 1)), 1);
+}
+
 // Chorus and Haas taps of every voice's block at i0 (of a chunk of n), in rows b.
 template <bool HaasMoves>
 [[gnu::target("avx2")]] inline void voicesBlock(const StageState* st, int g, const HaasSides* sides,
                                                 const float* haasNow, int i0, int n, BlockRows& b) {
     const int end = n - i0 < 8 ? n - i0 : 8;
-    for (int v = 0; v < g; ++v)
+    // Two blocks on: the last sample of that block starts any line the one before did not.
+    constexpr int kWriteAhead = 16 + 7;
+    for (int v = 0; v < g; ++v) {
+        prefetchRingWrites(st[v], i0 + kWriteAhead);
         chorusBlock(st[v], i0, end, b.mid[v], b.side[v], b.cd0[v], b.cd1[v]);
+    }
     // The taps read what was just stored, unaligned: the other voices' chorus first.
     for (int v = 0; v < g; ++v)
         haasBlock(st[v], sides[v], i0, end, b.mid[v], b.side[v],
@@ -790,6 +803,9 @@ template <int H, bool Chorus, bool HaasMoves>
                                         float* const* srcSide, const HaasSides* sides, const float* haasNow,
                                         float* left, float* right, int n) {
     alignas(32) BlockRows rows[2];
+    for (int v = 0; v < g; ++v)
+        for (int i : {0, 7, 15})
+            prefetchRingWrites(st[v], i);
     laneBlocks<H, Chorus, HaasMoves, true, false>(ls, srcMid, srcSide, 0, n < 8 ? n : 8, rows[0], rows[0], g, 0,
                                                   left, right);
     voicesBlock<HaasMoves>(st, g, sides, haasNow, 0, n, rows[0]);

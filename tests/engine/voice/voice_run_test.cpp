@@ -209,6 +209,12 @@ const GroupEdit kGroupEdits[] = {
          v.haasDelay = -1.5f + 0.4f * static_cast<float>(k);
          v.haasStep = k % 2 == 0 ? 0.05f : -0.07f;
      }},
+    {"Haas delays held still on either side, the rings about to wrap",
+     [](Voice& v, int k) {
+         v.haasDelay = (k % 2 == 0 ? 1.0f : -1.0f) * (0.375f + 1.75f * static_cast<float>(k));
+         v.haasStep = 0.0f;
+         v.haasWrite = (kHaasRingSize - 3 - 5 * k) & (kHaasRingSize - 1);
+     }},
     {"Haas delay beyond a chunk's reach",
      [](Voice& v, int k) {
          if (k == 2) {
