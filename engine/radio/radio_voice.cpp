@@ -253,33 +253,52 @@ struct GrainSpan {
 }
 
 // The sample reads of readView4 at eight places, positions[0..8) x scale: linear between
-// neighbours of a, and 0 for a lane outside 0..limit (which reads the first pair).
+// neighbours of a, and 0 for a lane outside 0..limit (which reads the first pair). With
+// inside, the caller knows every lane lies inside, where the masks pass all bits.
+template <bool inside>
 [[gnu::target("avx2")]] inline __m256 sampleRead8(const float* a, const double* positions, __m256d scale,
                                                   __m256d limit) {
-    const __m256d zero = _mm256_setzero_pd();
     __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(positions), scale);
     __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(positions + 4), scale);
-    const __m256d in0 = _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OS), _mm256_cmp_pd(x0, limit, _CMP_LT_OS));
-    const __m256d in1 = _mm256_and_pd(_mm256_cmp_pd(x1, zero, _CMP_GE_OS), _mm256_cmp_pd(x1, limit, _CMP_LT_OS));
-    x0 = _mm256_and_pd(x0, in0);
-    x1 = _mm256_and_pd(x1, in1);
+    __m256 in;
+    if constexpr (!inside) {
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d in0 =
+            _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OS), _mm256_cmp_pd(x0, limit, _CMP_LT_OS));
+        const __m256d in1 =
+            _mm256_and_pd(_mm256_cmp_pd(x1, zero, _CMP_GE_OS), _mm256_cmp_pd(x1, limit, _CMP_LT_OS));
+        x0 = _mm256_and_pd(x0, in0);
+        x1 = _mm256_and_pd(x1, in1);
+        // The masks' low halves in lane order.
+        in = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
+            _MM_SHUFFLE(3, 1, 2, 0)));
+    }
     const __m128i i0 = _mm256_cvttpd_epi32(x0);
     const __m128i i1 = _mm256_cvttpd_epi32(x1);
     const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
                                         _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0))));
-    // The masks' low halves in lane order.
-    const __m256 in = _mm256_castpd_ps(_mm256_permute4x64_pd(
-        _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
-        _MM_SHUFFLE(3, 1, 2, 0)));
     __m256 lo, hi;
     pairsEach8(a, _mm256_set_m128i(i1, i0), lo, hi);
-    return _mm256_and_ps(_mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo))), in);
+    const __m256 v = _mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo)));
+    if constexpr (inside)
+        return v;
+    else
+        return _mm256_and_ps(v, in);
+}
+
+// Whether every position of positions[0..count) x scale lies inside 0..limit: they grow
+// with a rate of at least 0 (rounding keeps the order, also after the scaling), so the
+// first and the last tell.
+inline bool allInside(const double* positions, int count, double rate, double scale, double limit) {
+    return rate >= 0.0 && positions[0] * scale >= 0.0 && positions[count - 1] * scale < limit;
 }
 
 // The reads of one grain at the samples s..e - 1 of a run in which it does not restart,
 // eight at a time (a last group may run past e into room the caller keeps), each lane with
 // the operations of the one-grain step of grainStep4: into wm the windowed value, into ws
 // that value panned.
+template <bool inside>
 [[gnu::target("avx2")]] void grainReads8(const GrainSpan& g, const double* pos, const float* phase, int s, int e,
                                          const float* sine, float* wm, float* ws) {
     const __m256d scale = _mm256_set1_pd(g.scale);
@@ -295,7 +314,7 @@ struct GrainSpan {
     // first <= size - 8.
     constexpr int kWindowStart = kTapeTableSize - 8;
     for (int j = s; j < e; j += 8) {
-        const __m256 v = _mm256_mul_ps(sampleRead8(g.a, pos + j, scale, limit), gain);
+        const __m256 v = _mm256_mul_ps(sampleRead8<inside>(g.a, pos + j, scale, limit), gain);
 
         __m256 x = _mm256_add_ps(_mm256_loadu_ps(phase + j), quarter);
         x = _mm256_sub_ps(x, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_GE_OS), one));
@@ -350,6 +369,7 @@ struct FillSpan {
     float tableGain;
     float sampleGain;
     bool playedThrough;
+    bool oneShotInside; // every one-shot read of the run lies inside its array
 };
 
 // readCycle in eight lanes: the position's whole part clamped as there, the neighbours of
@@ -400,9 +420,11 @@ struct FillSpan {
         const __m256 w1 = _mm256_add_ps(b0, _mm256_mul_ps(t, _mm256_sub_ps(b1, b0)));
         const __m256 w = _mm256_add_ps(w0, _mm256_mul_ps(weight, _mm256_sub_ps(w1, w0)));
         __m256 a = _mm256_setzero_ps();
-        if (!f.playedThrough) {
+        if (f.oneShotInside) {
+            a = sampleRead8<true>(f.oneShot.a, positions + j, scale, limit);
+        } else if (!f.playedThrough) {
             // As readView4: outside the array a lane reads the first pair and is masked to 0.
-            a = sampleRead8(f.oneShot.a, positions + j, scale, limit);
+            a = sampleRead8<false>(f.oneShot.a, positions + j, scale, limit);
         }
         _mm256_storeu_ps(out + j,
                          _mm256_add_ps(_mm256_mul_ps(w, tableWeight), _mm256_mul_ps(a, sampleWeight)));
@@ -636,8 +658,11 @@ void RadioVoice::fillRun(float* out, int count, int advance) {
     int j = 0;
 #ifdef LAKE_RADIO_AVX2
     if (voiceKernel() == VoiceKernel::Avx2) {
-        const FillSpan span{sine,     table0,        table1,    oneShot,    k.modSpeed,
-                            modDepth, frameFraction, tableGain, sampleGain, playedThrough};
+        const int reads = count & ~7;
+        const bool inside = reads > 0 && allInside(positions, reads, static_cast<double>(sampleInc),
+                                                   oneShot.scale, oneShot.limit);
+        const FillSpan span{sine,      table0,        table1,    oneShot,    k.modSpeed,    modDepth,
+                            frameFraction, tableGain, sampleGain, playedThrough, inside};
         j = fillReads8(span, phases, positions, count, out);
     }
 #endif
@@ -1049,7 +1074,12 @@ void RadioVoice::runGrains8(float* gm, float* gs, int n) {
         }
         for (int g = 0; g < 4; ++g) {
             const GrainSpan span{lanes.base[g], lanes.scale[g], lanes.limit[g], lanes.gain[g], lanes.pan[g]};
-            grainReads8(span, pos[g], phase[g], s, e, sine, wm[g], ws[g]);
+            // The groups of eight read positions s up to the end of the last group.
+            const int reads = (e - s + width - 1) / width * width;
+            if (allInside(pos[g] + s, reads, lanes.rate[g], span.scale, span.limit))
+                grainReads8<true>(span, pos[g], phase[g], s, e, sine, wm[g], ws[g]);
+            else
+                grainReads8<false>(span, pos[g], phase[g], s, e, sine, wm[g], ws[g]);
             grains[g].pos = pos[g][e];
             grains[g].phase = phase[g][e];
         }
