@@ -313,8 +313,38 @@ template <bool inside>
     // Two loads of eight from sine[first + 1] stay inside the window table while
     // first <= size - 8.
     constexpr int kWindowStart = kTapeTableSize - 8;
+    // Inside the array the indices and fractions come first, all of them, so the reads
+    // take each index with a load of its own rather than out of a vector.
+    alignas(32) std::uint32_t at[RadioVoice::kGrainRoom];
+    alignas(32) float fractions[RadioVoice::kGrainRoom];
+    if constexpr (inside) {
+        for (int j = s; j < e; j += 8) {
+            const __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(pos + j), scale);
+            const __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(pos + j + 4), scale);
+            const __m128i i0 = _mm256_cvttpd_epi32(x0);
+            const __m128i i1 = _mm256_cvttpd_epi32(x1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j), i0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j + 4), i1);
+            _mm256_storeu_ps(fractions + j,
+                             _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
+                                             _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0)))));
+        }
+    }
     for (int j = s; j < e; j += 8) {
-        const __m256 v = _mm256_mul_ps(sampleRead8<inside>(g.a, pos + j, scale, limit), gain);
+        __m256 v;
+        if constexpr (inside) {
+            const float* a = g.a;
+            const std::uint32_t* i = at + j;
+            __m128 lo0, hi0, lo1, hi1;
+            pairs4(a + i[0], a + i[1], a + i[2], a + i[3], lo0, hi0);
+            pairs4(a + i[4], a + i[5], a + i[6], a + i[7], lo1, hi1);
+            const __m256 lo = _mm256_set_m128(lo1, lo0);
+            const __m256 hi = _mm256_set_m128(hi1, hi0);
+            v = _mm256_mul_ps(_mm256_add_ps(lo, _mm256_mul_ps(_mm256_loadu_ps(fractions + j), _mm256_sub_ps(hi, lo))),
+                              gain);
+        } else {
+            v = _mm256_mul_ps(sampleRead8<false>(g.a, pos + j, scale, limit), gain);
+        }
 
         __m256 x = _mm256_add_ps(_mm256_loadu_ps(phase + j), quarter);
         x = _mm256_sub_ps(x, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_GE_OS), one));
