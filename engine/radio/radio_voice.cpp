@@ -236,6 +236,16 @@ struct GrainSpan {
     hi = _mm256_set_m128(hi1, hi0);
 }
 
+// pairsEach8 with the indices in memory: each lane's index takes a load of its own rather
+// than a move out of a vector, where a read can hand over all of them a pass ahead.
+[[gnu::target("avx2")]] inline void pairsAt8(const float* a, const std::uint32_t* i, __m256& lo, __m256& hi) {
+    __m128 lo0, hi0, lo1, hi1;
+    pairs4(a + i[0], a + i[1], a + i[2], a + i[3], lo0, hi0);
+    pairs4(a + i[4], a + i[5], a + i[6], a + i[7], lo1, hi1);
+    lo = _mm256_set_m128(lo1, lo0);
+    hi = _mm256_set_m128(hi1, hi0);
+}
+
 // pairsEach8, but when the lanes lie within eight entries of the first (as the reads of a
 // grain's window mostly do) two loads and two permutes bring both neighbours. Either way
 // each lane holds the very values a one-lane read finds.
@@ -333,13 +343,8 @@ template <bool inside>
     for (int j = s; j < e; j += 8) {
         __m256 v;
         if constexpr (inside) {
-            const float* a = g.a;
-            const std::uint32_t* i = at + j;
-            __m128 lo0, hi0, lo1, hi1;
-            pairs4(a + i[0], a + i[1], a + i[2], a + i[3], lo0, hi0);
-            pairs4(a + i[4], a + i[5], a + i[6], a + i[7], lo1, hi1);
-            const __m256 lo = _mm256_set_m128(lo1, lo0);
-            const __m256 hi = _mm256_set_m128(hi1, hi0);
+            __m256 lo, hi;
+            pairsAt8(g.a, at + j, lo, hi);
             v = _mm256_mul_ps(_mm256_add_ps(lo, _mm256_mul_ps(_mm256_loadu_ps(fractions + j), _mm256_sub_ps(hi, lo))),
                               gain);
         } else {
@@ -413,7 +418,10 @@ struct FillSpan {
 }
 
 // The reads of fillRun eight samples at a time, each lane with the operations of the
-// four-lane step; returns how many samples it did (a multiple of 8 up to count).
+// four-lane step; returns how many samples it did (a multiple of 8 up to count, at most
+// kRun + 4). In passes, each handing the next the table indices of all the samples, so the
+// reads take them from memory: the sine's indices, then the sine reads and the wavetables'
+// indices, then the wavetable and one-shot reads.
 [[gnu::target("avx2")]] int fillReads8(const FillSpan& f, const float* phases, const double* positions, int count,
                                        float* out) {
     const __m256 speed = _mm256_set1_ps(f.modSpeed);
@@ -424,17 +432,38 @@ struct FillSpan {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256d scale = _mm256_set1_pd(f.oneShot.scale);
     const __m256d limit = _mm256_set1_pd(f.oneShot.limit);
-    int j = 0;
-    for (; j + 8 <= count; j += 8) {
+    const int groups = count & ~7;
+    constexpr int kRoom = RadioVoice::kRun + 8;
+    alignas(32) std::uint32_t sineAt[kRoom];
+    alignas(32) float sineFrac[kRoom];
+    alignas(32) std::uint32_t tableAt[kRoom];
+    alignas(32) float tableFrac[kRoom];
+    alignas(32) std::uint32_t sampleAt[kRoom];
+    alignas(32) float sampleFrac[kRoom];
+    for (int j = 0; j < groups; j += 8) {
         const __m256 ph = _mm256_loadu_ps(phases + j);
         __m256 q = _mm256_add_ps(_mm256_mul_ps(speed, ph), _mm256_set1_ps(0.07f));
         q = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
         __m256 fq;
         __m256i iq;
         const __m256 wq = cycleWhole8(q, fq, iq);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sineAt + j), iq);
+        _mm256_store_ps(sineFrac + j, _mm256_sub_ps(fq, wq));
+        if (f.oneShotInside) {
+            const __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(positions + j), scale);
+            const __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(positions + j + 4), scale);
+            const __m128i i0 = _mm256_cvttpd_epi32(x0);
+            const __m128i i1 = _mm256_cvttpd_epi32(x1);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(sampleAt + j), _mm256_set_m128i(i1, i0));
+            _mm256_store_ps(sampleFrac + j, _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
+                                                            _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0)))));
+        }
+    }
+    for (int j = 0; j < groups; j += 8) {
+        const __m256 ph = _mm256_loadu_ps(phases + j);
         __m256 s0, s1;
-        pairsEach8(f.sine, iq, s0, s1);
-        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(fq, wq), _mm256_sub_ps(s1, s0)));
+        pairsAt8(f.sine, sineAt + j, s0, s1);
+        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_load_ps(sineFrac + j), _mm256_sub_ps(s1, s0)));
         __m256 p = _mm256_add_ps(ph, _mm256_mul_ps(depth, sq));
         __m256 whole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(p));
         whole = _mm256_sub_ps(whole, _mm256_and_ps(_mm256_cmp_ps(whole, p, _CMP_GT_OS), one));
@@ -442,16 +471,22 @@ struct FillSpan {
         __m256 fp;
         __m256i ip;
         const __m256 wp = cycleWhole8(p, fp, ip);
-        const __m256 t = _mm256_sub_ps(fp, wp);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(tableAt + j), ip);
+        _mm256_store_ps(tableFrac + j, _mm256_sub_ps(fp, wp));
+    }
+    for (int j = 0; j < groups; j += 8) {
+        const __m256 t = _mm256_load_ps(tableFrac + j);
         __m256 a0, a1, b0, b1;
-        pairsEach8(f.table0, ip, a0, a1);
-        pairsEach8(f.table1, ip, b0, b1);
+        pairsAt8(f.table0, tableAt + j, a0, a1);
+        pairsAt8(f.table1, tableAt + j, b0, b1);
         const __m256 w0 = _mm256_add_ps(a0, _mm256_mul_ps(t, _mm256_sub_ps(a1, a0)));
         const __m256 w1 = _mm256_add_ps(b0, _mm256_mul_ps(t, _mm256_sub_ps(b1, b0)));
         const __m256 w = _mm256_add_ps(w0, _mm256_mul_ps(weight, _mm256_sub_ps(w1, w0)));
         __m256 a = _mm256_setzero_ps();
         if (f.oneShotInside) {
-            a = sampleRead8<true>(f.oneShot.a, positions + j, scale, limit);
+            __m256 lo, hi;
+            pairsAt8(f.oneShot.a, sampleAt + j, lo, hi);
+            a = _mm256_add_ps(lo, _mm256_mul_ps(_mm256_load_ps(sampleFrac + j), _mm256_sub_ps(hi, lo)));
         } else if (!f.playedThrough) {
             // As readView4: outside the array a lane reads the first pair and is masked to 0.
             a = sampleRead8<false>(f.oneShot.a, positions + j, scale, limit);
@@ -459,7 +494,7 @@ struct FillSpan {
         _mm256_storeu_ps(out + j,
                          _mm256_add_ps(_mm256_mul_ps(w, tableWeight), _mm256_mul_ps(a, sampleWeight)));
     }
-    return j;
+    return groups;
 }
 #endif
 
