@@ -1067,7 +1067,7 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
 
 #ifdef LAKE_RADIO_AVX2
 // [audio thread]
-void RadioVoice::runGrains8(float* gm, float* gs, int n) {
+[[gnu::target("avx2")]] void RadioVoice::runGrains8(float* gm, float* gs, int n) {
     // Grain by grain over stretches in which none restarts: first each grain's positions
     // and phases in order (each continues from the last), then its reads several samples
     // at a time, and last the four grains' sums in grain order.
@@ -1088,29 +1088,26 @@ void RadioVoice::runGrains8(float* gm, float* gs, int n) {
         // fill only the room behind the last group) and four more for the scan below.
         const int stop = s + ((n - s + width - 1) / width) * width + 4;
         {
-            // The four grains' chains side by side, so their additions overlap, four
-            // samples at a time turned grain by grain for the stores.
-            __m128d p01 = _mm_set_pd(grains[1].pos, grains[0].pos);
-            __m128d p23 = _mm_set_pd(grains[3].pos, grains[2].pos);
+            // The four grains' chains side by side in one vector, four samples at a time
+            // turned grain by grain for the stores.
+            __m256d p = _mm256_setr_pd(grains[0].pos, grains[1].pos, grains[2].pos, grains[3].pos);
             __m128 f = _mm_setr_ps(grains[0].phase, grains[1].phase, grains[2].phase, grains[3].phase);
-            const __m128d r01 = _mm_load_pd(lanes.rate);
-            const __m128d r23 = _mm_load_pd(lanes.rate + 2);
+            const __m256d r = _mm256_loadu_pd(lanes.rate);
             const __m128 inc = _mm_load_ps(lanes.phaseInc);
             for (int j = s; j < stop; j += 4) {
-                const __m128d a01 = p01, a23 = p23;
-                const __m128d b01 = _mm_add_pd(a01, r01), b23 = _mm_add_pd(a23, r23);
-                const __m128d c01 = _mm_add_pd(b01, r01), c23 = _mm_add_pd(b23, r23);
-                const __m128d d01 = _mm_add_pd(c01, r01), d23 = _mm_add_pd(c23, r23);
-                p01 = _mm_add_pd(d01, r01);
-                p23 = _mm_add_pd(d23, r23);
-                _mm_storeu_pd(pos[0] + j, _mm_unpacklo_pd(a01, b01));
-                _mm_storeu_pd(pos[0] + j + 2, _mm_unpacklo_pd(c01, d01));
-                _mm_storeu_pd(pos[1] + j, _mm_unpackhi_pd(a01, b01));
-                _mm_storeu_pd(pos[1] + j + 2, _mm_unpackhi_pd(c01, d01));
-                _mm_storeu_pd(pos[2] + j, _mm_unpacklo_pd(a23, b23));
-                _mm_storeu_pd(pos[2] + j + 2, _mm_unpacklo_pd(c23, d23));
-                _mm_storeu_pd(pos[3] + j, _mm_unpackhi_pd(a23, b23));
-                _mm_storeu_pd(pos[3] + j + 2, _mm_unpackhi_pd(c23, d23));
+                const __m256d a = p;
+                const __m256d b = _mm256_add_pd(a, r);
+                const __m256d c = _mm256_add_pd(b, r);
+                const __m256d d = _mm256_add_pd(c, r);
+                p = _mm256_add_pd(d, r);
+                const __m256d ab0 = _mm256_unpacklo_pd(a, b); // grains 0 and 2
+                const __m256d ab1 = _mm256_unpackhi_pd(a, b); // grains 1 and 3
+                const __m256d cd0 = _mm256_unpacklo_pd(c, d);
+                const __m256d cd1 = _mm256_unpackhi_pd(c, d);
+                _mm256_storeu_pd(pos[0] + j, _mm256_permute2f128_pd(ab0, cd0, 0x20));
+                _mm256_storeu_pd(pos[1] + j, _mm256_permute2f128_pd(ab1, cd1, 0x20));
+                _mm256_storeu_pd(pos[2] + j, _mm256_permute2f128_pd(ab0, cd0, 0x31));
+                _mm256_storeu_pd(pos[3] + j, _mm256_permute2f128_pd(ab1, cd1, 0x31));
                 __m128 f0 = f;
                 __m128 f1 = _mm_add_ps(f0, inc);
                 __m128 f2 = _mm_add_ps(f1, inc);
