@@ -688,7 +688,7 @@ void RadioVoice::fillAhead() {
 }
 
 // [audio thread]
-void RadioVoice::fillRun(float* out, int count, int advance) {
+void RadioVoice::fillRun(float* out, int count, int advance, float* gains) {
     const Tape& t = *tape;
     const RadioKind& k = kindOf(t);
     const float* sine = t.sineTable;
@@ -702,7 +702,22 @@ void RadioVoice::fillRun(float* out, int count, int advance) {
     // reads four samples at a time with the one-sample operations lane by lane.
     alignas(16) float phases[kRun + 5];
     alignas(16) double positions[kRun + 5];
-    for (int j = 0; j <= count; ++j) {
+    int j0 = 0;
+    if (gains != nullptr) {
+        float g = gain;
+        for (; j0 < advance; ++j0) {
+            phases[j0] = phase;
+            positions[j0] = pos;
+            pos += static_cast<double>(sampleInc);
+            phase += tableInc;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            g += gainStep;
+            gains[j0] = g;
+        }
+        gain = g;
+    }
+    for (int j = j0; j <= count; ++j) {
         phases[j] = phase;
         positions[j] = pos;
         pos += static_cast<double>(sampleInc);
@@ -768,6 +783,10 @@ void RadioVoice::fillRun(float* out, int count, int advance) {
         phase += tableInc;
         if (phase >= 1.0f)
             phase -= 1.0f;
+        if (gains != nullptr && j < advance) {
+            gain += gainStep;
+            gains[j] = gain;
+        }
     }
     if (advance == count) {
         tablePhase = phase;
@@ -871,8 +890,12 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
     const RadioKind& k = kindOf(t);
 
     // Wavetable and one-shot: what is left of the samples ahead, then the rest in one run
-    // whose last few (past n) become the next samples ahead.
+    // whose last few (past n) become the next samples ahead. Without a fade the gains
+    // (each continues from the last) are taken in the same loops as the phases, so the
+    // two chains overlap.
     alignas(16) float f[kRun + 4];
+    alignas(16) float g[kRun];
+    const bool fading = fade > 0.0f;
     int i = 0;
     for (; i < n && aheadNext < aheadCount; ++i) {
         f[i] = ahead[aheadNext++];
@@ -880,11 +903,15 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
         tablePhase += tableInc;
         if (tablePhase >= 1.0f)
             tablePhase -= 1.0f;
+        if (!fading) {
+            gain += gainStep;
+            g[i] = gain;
+        }
     }
     if (i < n) {
         const int rest = n - i;
         const int count = (rest + 3) & ~3;
-        fillRun(f + i, count, rest);
+        fillRun(f + i, count, rest, fading ? nullptr : g + i);
         for (int j = rest; j < count; ++j)
             ahead[j - rest] = f[i + j];
         aheadNext = 0;
@@ -903,7 +930,7 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
     // The mix, as in process.
     const float dry = k.dryLevel;
     const float inMid = mid[n - 1], inSide = side[n - 1];
-    if (fade > 0.0f) {
+    if (fading) {
         for (int j = 0; j < n; ++j) {
             const float m0 = mid[j], s0 = side[j];
             float fj = f[j];
@@ -926,15 +953,7 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
             side[j] = so;
         }
     } else {
-        // No fade: the gains first (each continues from the last), then a loop of plain
-        // arithmetic.
-        alignas(16) float g[kRun];
-        float gn = gain;
-        for (int j = 0; j < n; ++j) {
-            gn += gainStep;
-            g[j] = gn;
-        }
-        gain = gn;
+        // No fade: a loop of plain arithmetic.
         const float b = blend;
         const float panWeight = 1.55f * pan;
         const float sp = spread;
