@@ -236,6 +236,16 @@ struct GrainSpan {
     hi = _mm256_set_m128(hi1, hi0);
 }
 
+// pairsEach8 with the indices in memory: each lane's index takes a load of its own rather
+// than a move out of a vector, where a read can hand over all of them a pass ahead.
+[[gnu::target("avx2")]] inline void pairsAt8(const float* a, const std::uint32_t* i, __m256& lo, __m256& hi) {
+    __m128 lo0, hi0, lo1, hi1;
+    pairs4(a + i[0], a + i[1], a + i[2], a + i[3], lo0, hi0);
+    pairs4(a + i[4], a + i[5], a + i[6], a + i[7], lo1, hi1);
+    lo = _mm256_set_m128(lo1, lo0);
+    hi = _mm256_set_m128(hi1, hi0);
+}
+
 // pairsEach8, but when the lanes lie within eight entries of the first (as the reads of a
 // grain's window mostly do) two loads and two permutes bring both neighbours. Either way
 // each lane holds the very values a one-lane read finds.
@@ -253,33 +263,52 @@ struct GrainSpan {
 }
 
 // The sample reads of readView4 at eight places, positions[0..8) x scale: linear between
-// neighbours of a, and 0 for a lane outside 0..limit (which reads the first pair).
+// neighbours of a, and 0 for a lane outside 0..limit (which reads the first pair). With
+// inside, the caller knows every lane lies inside, where the masks pass all bits.
+template <bool inside>
 [[gnu::target("avx2")]] inline __m256 sampleRead8(const float* a, const double* positions, __m256d scale,
                                                   __m256d limit) {
-    const __m256d zero = _mm256_setzero_pd();
     __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(positions), scale);
     __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(positions + 4), scale);
-    const __m256d in0 = _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OS), _mm256_cmp_pd(x0, limit, _CMP_LT_OS));
-    const __m256d in1 = _mm256_and_pd(_mm256_cmp_pd(x1, zero, _CMP_GE_OS), _mm256_cmp_pd(x1, limit, _CMP_LT_OS));
-    x0 = _mm256_and_pd(x0, in0);
-    x1 = _mm256_and_pd(x1, in1);
+    __m256 in;
+    if constexpr (!inside) {
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d in0 =
+            _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OS), _mm256_cmp_pd(x0, limit, _CMP_LT_OS));
+        const __m256d in1 =
+            _mm256_and_pd(_mm256_cmp_pd(x1, zero, _CMP_GE_OS), _mm256_cmp_pd(x1, limit, _CMP_LT_OS));
+        x0 = _mm256_and_pd(x0, in0);
+        x1 = _mm256_and_pd(x1, in1);
+        // The masks' low halves in lane order.
+        in = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
+            _MM_SHUFFLE(3, 1, 2, 0)));
+    }
     const __m128i i0 = _mm256_cvttpd_epi32(x0);
     const __m128i i1 = _mm256_cvttpd_epi32(x1);
     const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
                                         _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0))));
-    // The masks' low halves in lane order.
-    const __m256 in = _mm256_castpd_ps(_mm256_permute4x64_pd(
-        _mm256_castps_pd(_mm256_shuffle_ps(_mm256_castpd_ps(in0), _mm256_castpd_ps(in1), _MM_SHUFFLE(2, 0, 2, 0))),
-        _MM_SHUFFLE(3, 1, 2, 0)));
     __m256 lo, hi;
     pairsEach8(a, _mm256_set_m128i(i1, i0), lo, hi);
-    return _mm256_and_ps(_mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo))), in);
+    const __m256 v = _mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo)));
+    if constexpr (inside)
+        return v;
+    else
+        return _mm256_and_ps(v, in);
+}
+
+// Whether every position of positions[0..count) x scale lies inside 0..limit: they grow
+// with a rate of at least 0 (rounding keeps the order, also after the scaling), so the
+// first and the last tell.
+inline bool allInside(const double* positions, int count, double rate, double scale, double limit) {
+    return rate >= 0.0 && positions[0] * scale >= 0.0 && positions[count - 1] * scale < limit;
 }
 
 // The reads of one grain at the samples s..e - 1 of a run in which it does not restart,
 // eight at a time (a last group may run past e into room the caller keeps), each lane with
 // the operations of the one-grain step of grainStep4: into wm the windowed value, into ws
 // that value panned.
+template <bool inside>
 [[gnu::target("avx2")]] void grainReads8(const GrainSpan& g, const double* pos, const float* phase, int s, int e,
                                          const float* sine, float* wm, float* ws) {
     const __m256d scale = _mm256_set1_pd(g.scale);
@@ -294,8 +323,33 @@ struct GrainSpan {
     // Two loads of eight from sine[first + 1] stay inside the window table while
     // first <= size - 8.
     constexpr int kWindowStart = kTapeTableSize - 8;
+    // Inside the array the indices and fractions come first, all of them, so the reads
+    // take each index with a load of its own rather than out of a vector.
+    alignas(32) std::uint32_t at[RadioVoice::kGrainRoom];
+    alignas(32) float fractions[RadioVoice::kGrainRoom];
+    if constexpr (inside) {
+        for (int j = s; j < e; j += 8) {
+            const __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(pos + j), scale);
+            const __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(pos + j + 4), scale);
+            const __m128i i0 = _mm256_cvttpd_epi32(x0);
+            const __m128i i1 = _mm256_cvttpd_epi32(x1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j), i0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j + 4), i1);
+            _mm256_storeu_ps(fractions + j,
+                             _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
+                                             _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0)))));
+        }
+    }
     for (int j = s; j < e; j += 8) {
-        const __m256 v = _mm256_mul_ps(sampleRead8(g.a, pos + j, scale, limit), gain);
+        __m256 v;
+        if constexpr (inside) {
+            __m256 lo, hi;
+            pairsAt8(g.a, at + j, lo, hi);
+            v = _mm256_mul_ps(_mm256_add_ps(lo, _mm256_mul_ps(_mm256_loadu_ps(fractions + j), _mm256_sub_ps(hi, lo))),
+                              gain);
+        } else {
+            v = _mm256_mul_ps(sampleRead8<false>(g.a, pos + j, scale, limit), gain);
+        }
 
         __m256 x = _mm256_add_ps(_mm256_loadu_ps(phase + j), quarter);
         x = _mm256_sub_ps(x, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_GE_OS), one));
@@ -350,6 +404,7 @@ struct FillSpan {
     float tableGain;
     float sampleGain;
     bool playedThrough;
+    bool oneShotInside; // every one-shot read of the run lies inside its array
 };
 
 // readCycle in eight lanes: the position's whole part clamped as there, the neighbours of
@@ -363,7 +418,10 @@ struct FillSpan {
 }
 
 // The reads of fillRun eight samples at a time, each lane with the operations of the
-// four-lane step; returns how many samples it did (a multiple of 8 up to count).
+// four-lane step; returns how many samples it did (a multiple of 8 up to count, at most
+// kRun + 4). In passes, each handing the next the table indices of all the samples, so the
+// reads take them from memory: the sine's indices, then the sine reads and the wavetables'
+// indices, then the wavetable and one-shot reads.
 [[gnu::target("avx2")]] int fillReads8(const FillSpan& f, const float* phases, const double* positions, int count,
                                        float* out) {
     const __m256 speed = _mm256_set1_ps(f.modSpeed);
@@ -374,17 +432,38 @@ struct FillSpan {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256d scale = _mm256_set1_pd(f.oneShot.scale);
     const __m256d limit = _mm256_set1_pd(f.oneShot.limit);
-    int j = 0;
-    for (; j + 8 <= count; j += 8) {
+    const int groups = count & ~7;
+    constexpr int kRoom = RadioVoice::kRun + 8;
+    alignas(32) std::uint32_t sineAt[kRoom];
+    alignas(32) float sineFrac[kRoom];
+    alignas(32) std::uint32_t tableAt[kRoom];
+    alignas(32) float tableFrac[kRoom];
+    alignas(32) std::uint32_t sampleAt[kRoom];
+    alignas(32) float sampleFrac[kRoom];
+    for (int j = 0; j < groups; j += 8) {
         const __m256 ph = _mm256_loadu_ps(phases + j);
         __m256 q = _mm256_add_ps(_mm256_mul_ps(speed, ph), _mm256_set1_ps(0.07f));
         q = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
         __m256 fq;
         __m256i iq;
         const __m256 wq = cycleWhole8(q, fq, iq);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sineAt + j), iq);
+        _mm256_store_ps(sineFrac + j, _mm256_sub_ps(fq, wq));
+        if (f.oneShotInside) {
+            const __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(positions + j), scale);
+            const __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(positions + j + 4), scale);
+            const __m128i i0 = _mm256_cvttpd_epi32(x0);
+            const __m128i i1 = _mm256_cvttpd_epi32(x1);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(sampleAt + j), _mm256_set_m128i(i1, i0));
+            _mm256_store_ps(sampleFrac + j, _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
+                                                            _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0)))));
+        }
+    }
+    for (int j = 0; j < groups; j += 8) {
+        const __m256 ph = _mm256_loadu_ps(phases + j);
         __m256 s0, s1;
-        pairsEach8(f.sine, iq, s0, s1);
-        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(fq, wq), _mm256_sub_ps(s1, s0)));
+        pairsAt8(f.sine, sineAt + j, s0, s1);
+        const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_load_ps(sineFrac + j), _mm256_sub_ps(s1, s0)));
         __m256 p = _mm256_add_ps(ph, _mm256_mul_ps(depth, sq));
         __m256 whole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(p));
         whole = _mm256_sub_ps(whole, _mm256_and_ps(_mm256_cmp_ps(whole, p, _CMP_GT_OS), one));
@@ -392,22 +471,30 @@ struct FillSpan {
         __m256 fp;
         __m256i ip;
         const __m256 wp = cycleWhole8(p, fp, ip);
-        const __m256 t = _mm256_sub_ps(fp, wp);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(tableAt + j), ip);
+        _mm256_store_ps(tableFrac + j, _mm256_sub_ps(fp, wp));
+    }
+    for (int j = 0; j < groups; j += 8) {
+        const __m256 t = _mm256_load_ps(tableFrac + j);
         __m256 a0, a1, b0, b1;
-        pairsEach8(f.table0, ip, a0, a1);
-        pairsEach8(f.table1, ip, b0, b1);
+        pairsAt8(f.table0, tableAt + j, a0, a1);
+        pairsAt8(f.table1, tableAt + j, b0, b1);
         const __m256 w0 = _mm256_add_ps(a0, _mm256_mul_ps(t, _mm256_sub_ps(a1, a0)));
         const __m256 w1 = _mm256_add_ps(b0, _mm256_mul_ps(t, _mm256_sub_ps(b1, b0)));
         const __m256 w = _mm256_add_ps(w0, _mm256_mul_ps(weight, _mm256_sub_ps(w1, w0)));
         __m256 a = _mm256_setzero_ps();
-        if (!f.playedThrough) {
+        if (f.oneShotInside) {
+            __m256 lo, hi;
+            pairsAt8(f.oneShot.a, sampleAt + j, lo, hi);
+            a = _mm256_add_ps(lo, _mm256_mul_ps(_mm256_load_ps(sampleFrac + j), _mm256_sub_ps(hi, lo)));
+        } else if (!f.playedThrough) {
             // As readView4: outside the array a lane reads the first pair and is masked to 0.
-            a = sampleRead8(f.oneShot.a, positions + j, scale, limit);
+            a = sampleRead8<false>(f.oneShot.a, positions + j, scale, limit);
         }
         _mm256_storeu_ps(out + j,
                          _mm256_add_ps(_mm256_mul_ps(w, tableWeight), _mm256_mul_ps(a, sampleWeight)));
     }
-    return j;
+    return groups;
 }
 #endif
 
@@ -601,7 +688,7 @@ void RadioVoice::fillAhead() {
 }
 
 // [audio thread]
-void RadioVoice::fillRun(float* out, int count, int advance) {
+void RadioVoice::fillRun(float* out, int count, int advance, float* gains) {
     const Tape& t = *tape;
     const RadioKind& k = kindOf(t);
     const float* sine = t.sineTable;
@@ -615,7 +702,22 @@ void RadioVoice::fillRun(float* out, int count, int advance) {
     // reads four samples at a time with the one-sample operations lane by lane.
     alignas(16) float phases[kRun + 5];
     alignas(16) double positions[kRun + 5];
-    for (int j = 0; j <= count; ++j) {
+    int j0 = 0;
+    if (gains != nullptr) {
+        float g = gain;
+        for (; j0 < advance; ++j0) {
+            phases[j0] = phase;
+            positions[j0] = pos;
+            pos += static_cast<double>(sampleInc);
+            phase += tableInc;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            g += gainStep;
+            gains[j0] = g;
+        }
+        gain = g;
+    }
+    for (int j = j0; j <= count; ++j) {
         phases[j] = phase;
         positions[j] = pos;
         pos += static_cast<double>(sampleInc);
@@ -636,8 +738,11 @@ void RadioVoice::fillRun(float* out, int count, int advance) {
     int j = 0;
 #ifdef LAKE_RADIO_AVX2
     if (voiceKernel() == VoiceKernel::Avx2) {
-        const FillSpan span{sine,     table0,        table1,    oneShot,    k.modSpeed,
-                            modDepth, frameFraction, tableGain, sampleGain, playedThrough};
+        const int reads = count & ~7;
+        const bool inside = reads > 0 && allInside(positions, reads, static_cast<double>(sampleInc),
+                                                   oneShot.scale, oneShot.limit);
+        const FillSpan span{sine,      table0,        table1,    oneShot,    k.modSpeed,    modDepth,
+                            frameFraction, tableGain, sampleGain, playedThrough, inside};
         j = fillReads8(span, phases, positions, count, out);
     }
 #endif
@@ -678,6 +783,10 @@ void RadioVoice::fillRun(float* out, int count, int advance) {
         phase += tableInc;
         if (phase >= 1.0f)
             phase -= 1.0f;
+        if (gains != nullptr && j < advance) {
+            gain += gainStep;
+            gains[j] = gain;
+        }
     }
     if (advance == count) {
         tablePhase = phase;
@@ -781,8 +890,12 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
     const RadioKind& k = kindOf(t);
 
     // Wavetable and one-shot: what is left of the samples ahead, then the rest in one run
-    // whose last few (past n) become the next samples ahead.
+    // whose last few (past n) become the next samples ahead. Without a fade the gains
+    // (each continues from the last) are taken in the same loops as the phases, so the
+    // two chains overlap.
     alignas(16) float f[kRun + 4];
+    alignas(16) float g[kRun];
+    const bool fading = fade > 0.0f;
     int i = 0;
     for (; i < n && aheadNext < aheadCount; ++i) {
         f[i] = ahead[aheadNext++];
@@ -790,11 +903,15 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
         tablePhase += tableInc;
         if (tablePhase >= 1.0f)
             tablePhase -= 1.0f;
+        if (!fading) {
+            gain += gainStep;
+            g[i] = gain;
+        }
     }
     if (i < n) {
         const int rest = n - i;
         const int count = (rest + 3) & ~3;
-        fillRun(f + i, count, rest);
+        fillRun(f + i, count, rest, fading ? nullptr : g + i);
         for (int j = rest; j < count; ++j)
             ahead[j - rest] = f[i + j];
         aheadNext = 0;
@@ -813,7 +930,7 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
     // The mix, as in process.
     const float dry = k.dryLevel;
     const float inMid = mid[n - 1], inSide = side[n - 1];
-    if (fade > 0.0f) {
+    if (fading) {
         for (int j = 0; j < n; ++j) {
             const float m0 = mid[j], s0 = side[j];
             float fj = f[j];
@@ -836,15 +953,7 @@ void RadioVoice::runTape(float* mid, float* side, int n) {
             side[j] = so;
         }
     } else {
-        // No fade: the gains first (each continues from the last), then a loop of plain
-        // arithmetic.
-        alignas(16) float g[kRun];
-        float gn = gain;
-        for (int j = 0; j < n; ++j) {
-            gn += gainStep;
-            g[j] = gn;
-        }
-        gain = gn;
+        // No fade: a loop of plain arithmetic.
         const float b = blend;
         const float panWeight = 1.55f * pan;
         const float sp = spread;
@@ -977,7 +1086,7 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
 
 #ifdef LAKE_RADIO_AVX2
 // [audio thread]
-void RadioVoice::runGrains8(float* gm, float* gs, int n) {
+[[gnu::target("avx2")]] void RadioVoice::runGrains8(float* gm, float* gs, int n) {
     // Grain by grain over stretches in which none restarts: first each grain's positions
     // and phases in order (each continues from the last), then its reads several samples
     // at a time, and last the four grains' sums in grain order.
@@ -998,29 +1107,26 @@ void RadioVoice::runGrains8(float* gm, float* gs, int n) {
         // fill only the room behind the last group) and four more for the scan below.
         const int stop = s + ((n - s + width - 1) / width) * width + 4;
         {
-            // The four grains' chains side by side, so their additions overlap, four
-            // samples at a time turned grain by grain for the stores.
-            __m128d p01 = _mm_set_pd(grains[1].pos, grains[0].pos);
-            __m128d p23 = _mm_set_pd(grains[3].pos, grains[2].pos);
+            // The four grains' chains side by side in one vector, four samples at a time
+            // turned grain by grain for the stores.
+            __m256d p = _mm256_setr_pd(grains[0].pos, grains[1].pos, grains[2].pos, grains[3].pos);
             __m128 f = _mm_setr_ps(grains[0].phase, grains[1].phase, grains[2].phase, grains[3].phase);
-            const __m128d r01 = _mm_load_pd(lanes.rate);
-            const __m128d r23 = _mm_load_pd(lanes.rate + 2);
+            const __m256d r = _mm256_loadu_pd(lanes.rate);
             const __m128 inc = _mm_load_ps(lanes.phaseInc);
             for (int j = s; j < stop; j += 4) {
-                const __m128d a01 = p01, a23 = p23;
-                const __m128d b01 = _mm_add_pd(a01, r01), b23 = _mm_add_pd(a23, r23);
-                const __m128d c01 = _mm_add_pd(b01, r01), c23 = _mm_add_pd(b23, r23);
-                const __m128d d01 = _mm_add_pd(c01, r01), d23 = _mm_add_pd(c23, r23);
-                p01 = _mm_add_pd(d01, r01);
-                p23 = _mm_add_pd(d23, r23);
-                _mm_storeu_pd(pos[0] + j, _mm_unpacklo_pd(a01, b01));
-                _mm_storeu_pd(pos[0] + j + 2, _mm_unpacklo_pd(c01, d01));
-                _mm_storeu_pd(pos[1] + j, _mm_unpackhi_pd(a01, b01));
-                _mm_storeu_pd(pos[1] + j + 2, _mm_unpackhi_pd(c01, d01));
-                _mm_storeu_pd(pos[2] + j, _mm_unpacklo_pd(a23, b23));
-                _mm_storeu_pd(pos[2] + j + 2, _mm_unpacklo_pd(c23, d23));
-                _mm_storeu_pd(pos[3] + j, _mm_unpackhi_pd(a23, b23));
-                _mm_storeu_pd(pos[3] + j + 2, _mm_unpackhi_pd(c23, d23));
+                const __m256d a = p;
+                const __m256d b = _mm256_add_pd(a, r);
+                const __m256d c = _mm256_add_pd(b, r);
+                const __m256d d = _mm256_add_pd(c, r);
+                p = _mm256_add_pd(d, r);
+                const __m256d ab0 = _mm256_unpacklo_pd(a, b); // grains 0 and 2
+                const __m256d ab1 = _mm256_unpackhi_pd(a, b); // grains 1 and 3
+                const __m256d cd0 = _mm256_unpacklo_pd(c, d);
+                const __m256d cd1 = _mm256_unpackhi_pd(c, d);
+                _mm256_storeu_pd(pos[0] + j, _mm256_permute2f128_pd(ab0, cd0, 0x20));
+                _mm256_storeu_pd(pos[1] + j, _mm256_permute2f128_pd(ab1, cd1, 0x20));
+                _mm256_storeu_pd(pos[2] + j, _mm256_permute2f128_pd(ab0, cd0, 0x31));
+                _mm256_storeu_pd(pos[3] + j, _mm256_permute2f128_pd(ab1, cd1, 0x31));
                 __m128 f0 = f;
                 __m128 f1 = _mm_add_ps(f0, inc);
                 __m128 f2 = _mm_add_ps(f1, inc);
@@ -1049,7 +1155,12 @@ void RadioVoice::runGrains8(float* gm, float* gs, int n) {
         }
         for (int g = 0; g < 4; ++g) {
             const GrainSpan span{lanes.base[g], lanes.scale[g], lanes.limit[g], lanes.gain[g], lanes.pan[g]};
-            grainReads8(span, pos[g], phase[g], s, e, sine, wm[g], ws[g]);
+            // The groups of eight read positions s up to the end of the last group.
+            const int reads = (e - s + width - 1) / width * width;
+            if (allInside(pos[g] + s, reads, lanes.rate[g], span.scale, span.limit))
+                grainReads8<true>(span, pos[g], phase[g], s, e, sine, wm[g], ws[g]);
+            else
+                grainReads8<false>(span, pos[g], phase[g], s, e, sine, wm[g], ws[g]);
             grains[g].pos = pos[g][e];
             grains[g].phase = phase[g][e];
         }

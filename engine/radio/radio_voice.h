@@ -130,8 +130,9 @@ struct RadioVoice {
     void fillAhead();
     // The wavetable and one-shot part of count samples (a multiple of 4, at most kRun + 4)
     // from the current tablePhase and samplePos into out, which are then moved on by
-    // advance samples.
-    void fillRun(float* out, int count, int advance);
+    // advance samples. With gains, also the gains of those advance samples (gain moved on
+    // by gainStep each) into gains, in the same loop so the two chains overlap.
+    void fillRun(float* out, int count, int advance, float* gains = nullptr);
     // Samples one block pass takes at most.
     static constexpr int kRun = 64;
     // One pass of processBlock with the tape playing, 1 <= n <= kRun.

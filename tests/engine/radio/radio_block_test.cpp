@@ -140,6 +140,71 @@ TEST(RadioBlock, AnyCutGivesTheSamplesOfProcess) {
     EXPECT_EQ(std::memcmp(taken[0].data(), taken[1].data(), taken[0].size() * sizeof(float)), 0);
 }
 
+// Reads that run off the end of the sample: the eight-lane reads drop their range masks
+// only where every lane of a stretch lies inside, so whichever lane of a pass first meets
+// the last pair, the samples are what one-sample reads give. The rates are exactly 1, so
+// some position falls exactly on the limit.
+TEST(RadioBlock, ReadsRunningOffTheSampleGiveOneSampleReads) {
+    KernelScope scope;
+    Tape tape;
+    tape.samples.resize(1200);
+    for (std::size_t i = 0; i < tape.samples.size(); ++i)
+        tape.samples[i] = static_cast<float>(0.4 * std::sin(0.05 * static_cast<double>(i)) + 0.1);
+    tape.prepare();
+    const double limit = static_cast<double>(tape.samples.size() - 1);
+    Params p{};
+    p[ParamId::RadioFog] = 0.6f;
+    p[ParamId::RadioBlend] = 1.0f;
+    p[ParamId::RadioTune] = 0.5f;
+    p[ParamId::RadioScan] = 0.5f;
+    p[ParamId::RadioProximity] = 0.5f;
+    p[ParamId::RadioPan] = 0.5f;
+    constexpr int kLen = 64;
+    // The one-shot's and the grains' distances from the limit at the start of the pass.
+    for (int k = 0; k < kLen; ++k) {
+        const auto play = [&](VoiceKernel kernel, bool block, float* mid, float* side) {
+            if (!setVoiceKernel(kernel))
+                return false;
+            auto r = std::make_unique<RadioVoice>();
+            r->configure(&tape, p, 48000.0f, tape.basePitch, 0.5f, kLen, 0.01f, 0.0f, 0.3f, 0.0f, 0.0);
+            EXPECT_EQ(r->sampleInc, 1.0f);
+            r->samplePos = limit - k;
+            for (int g = 0; g < 4; ++g) {
+                Grain& grain = r->grains[g];
+                grain.pos = limit - k - 3 * g;
+                grain.rate = 1.0f;
+                grain.phase = 0.2f + 0.1f * static_cast<float>(g);
+                r->setLanes(g);
+            }
+            for (int i = 0; i < kLen; ++i) {
+                mid[i] = 0.01f * static_cast<float>(i % 7);
+                side[i] = -0.02f;
+            }
+            if (block) {
+                r->processBlock(mid, side, kLen);
+            } else {
+                for (int i = 0; i < kLen; ++i)
+                    r->process(mid[i], side[i]);
+            }
+            EXPECT_GT(r->samplePos, limit);
+            return true;
+        };
+        float refMid[kLen], refSide[kLen];
+        ASSERT_TRUE(play(VoiceKernel::Sse2, false, refMid, refSide));
+        for (const VoiceKernel kernel : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+            for (const bool block : {false, true}) {
+                float mid[kLen], side[kLen];
+                if (!play(kernel, block, mid, side))
+                    continue;
+                EXPECT_EQ(std::memcmp(mid, refMid, sizeof mid), 0)
+                    << "offset " << k << (kernel == VoiceKernel::Avx2 ? ", AVX2" : ", SSE2")
+                    << (block ? ", block" : ", one by one");
+                EXPECT_EQ(std::memcmp(side, refSide, sizeof side), 0) << "offset " << k;
+            }
+        }
+    }
+}
+
 // The last contribution of a block is what a letting go holds and fades out.
 TEST(RadioBlock, LettingGoAfterABlockFadesItsLastSample) {
     Params p{};
