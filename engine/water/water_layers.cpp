@@ -2,6 +2,7 @@
 #include "engine/water/water_layers.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -84,6 +85,8 @@ void WaterLayers::rest() {
     morph = 0.5f;
     tone = 0.5f;
     pan = 0.0f;
+    depthKept = 0;
+    keptDepth = keptDepthSin = keptDepthCos = 0.0f;
 }
 
 // [audio thread]
@@ -100,12 +103,18 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
 
     // Equal-power balance between the LAKE partials and the water's layer.
     const float d = water != 0 ? depth : 0.0f;
-    double sd, cd;
-    sinCos(1.5707963267948966 * static_cast<double>(d), sd, cd);
-    lakeGain += q * (static_cast<float>(cd) - lakeGain);
+    if (!(depthKept && std::bit_cast<std::uint32_t>(keptDepth) == std::bit_cast<std::uint32_t>(d))) {
+        double sd, cd;
+        sinCos(1.5707963267948966 * static_cast<double>(d), sd, cd);
+        depthKept = 1;
+        keptDepth = d;
+        keptDepthSin = static_cast<float>(sd);
+        keptDepthCos = static_cast<float>(cd);
+    }
+    lakeGain += q * (keptDepthCos - lakeGain);
     if (d == 0.0f && lakeGain > 0.99999f)
         lakeGain = 1.0f;
-    const float layerTarget = static_cast<float>(sd);
+    const float layerTarget = keptDepthSin;
 
     const float ratio = f / sr;
     const float inc = ratio < 0.455f ? ratio : 0.455f;

@@ -56,6 +56,10 @@ struct WaterLayers {
     std::uint8_t first; // the next configure jumps to its targets
     float lakeGain;     // smoothed weight of the LAKE partials
     float morph, tone, pan;
+    // The balance's sine and cosine (as floats) of the last depth, kept while the depth
+    // keeps the same bits: it seldom moves, while most other inputs drift every tick.
+    std::uint8_t depthKept;
+    float keptDepth, keptDepthSin, keptDepthCos;
 
     WaterLayers() { rest(); }
     void rest();

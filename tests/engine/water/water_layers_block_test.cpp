@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/params.h"
+#include "engine/voice/voice_math.h"
 #include "engine/water/water_layers.h"
 
 namespace lake {
@@ -52,6 +54,45 @@ TEST(WaterLayersBlock, EveryRunLengthMatchesTheOneSampleStepExactly) {
             }
             at += n;
         }
+    }
+}
+
+// The balance's sine and cosine are kept from tick to tick while the depth keeps its bits:
+// a depth that moves, comes back, turns to -0 or goes with the water (water 0 counts as
+// depth 0) must give the LAKE weight and the layer's level of a fresh sine and cosine
+// every tick, to the bit.
+TEST(WaterLayersBlock, TheKeptDepthBalanceFollowsEveryChangeOfDepth) {
+    struct Tick {
+        int water;
+        float depth;
+    };
+    const Tick ticks[] = {{2, 0.7f}, {2, 0.7f}, {2, 0.3f}, {2, 0.7f}, {0, 0.7f}, {0, 0.7f}, {2, 0.7f},
+                          {2, 0.0f}, {2, -0.0f}, {2, 1.0f}, {2, 0.3f}, {3, 0.3f}, {2, 0.3f}};
+    const float sr = 48000.0f;
+    const int n = 48;
+    auto layers = std::make_unique<WaterLayers>();
+    float lake = 1.0f, level = 0.0f;
+    bool first = true;
+    int at = 0;
+    for (const Tick& t : ticks) {
+        const float got = layers->configure(t.water, t.depth, 0.5f, 0.5f, 220.0f, sr, n, 0.5f, 0.3f, 0.2f, 0.4f,
+                                            0.3f, 0.0f, 0.6f, false, 0.3f);
+        // What the balance is, worked out afresh.
+        const float q = first ? 1.0f : clamp01(37.0f * static_cast<float>(n) / sr);
+        first = false;
+        const float d = t.water != 0 ? t.depth : 0.0f;
+        double s, c;
+        sinCos(1.5707963267948966 * static_cast<double>(d), s, c);
+        lake += q * (static_cast<float>(c) - lake);
+        if (d == 0.0f && lake > 0.99999f)
+            lake = 1.0f;
+        level += q * ((t.water == 2 ? static_cast<float>(s) : 0.0f) - level);
+        if (t.water != 2 && level < 1e-5f)
+            level = 0.0f;
+        EXPECT_EQ(std::memcmp(&got, &lake, sizeof(float)), 0) << "tick " << at << ": " << got << " vs " << lake;
+        EXPECT_EQ(std::memcmp(&layers->layers[1].level, &level, sizeof(float)), 0)
+            << "tick " << at << ": " << layers->layers[1].level << " vs " << level;
+        ++at;
     }
 }
 
