@@ -663,43 +663,59 @@ template <class V>
     }
 }
 
-// 3 and 7 for a group of six rows r .. r + 5 (all in the swell's rows 9..134): the blur of
-// rows r + 9 .. r + 14 and the swell terms of the six rows. Rows r + j and r + j + 3 read
-// five blur rows in common, which are loaded once for both; the blur rows of this pass come
-// from the registers. kBelow: row r + 14 is blurred (not past row 142).
+// 3 and 7 for a group of six rows r .. r + 5 (all in the swell's rows 9..134) at columns c..:
+// the blur of rows r + 9 .. r + 14 and the swell terms of the six rows. Rows r + j and
+// r + j + 3 read five blur rows in common, which are loaded once for both; the blur rows of
+// this pass come from the registers. h and b are row r of the height and blur planes.
+// kBelow: row r + 14 is blurred (not past row 142). kEdge: the first vector (columns 8..)
+// or the last (..215), whose lanes outside the columns 9..214 are put to 0.
+template <class V, bool kBelow, Lanes kEdge>
+[[gnu::always_inline]] inline void blurSwellSixAt(const float* h, float* b, GroupSwellRows<6>& sw, int c) {
+    constexpr int L = lanes<V>;
+    constexpr int edgeLane = kEdge == Lanes::First ? 0 : L - 1;
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+        const bool below = kBelow || j < 2;
+        V xa = blurAt<V>(h + (9 + j) * W, c);
+        V xb = below ? blurAt<V>(h + (12 + j) * W, c) : load<V>(b + (12 + j) * W + c);
+        if constexpr (kEdge != Lanes::Plain) {
+            xa[edgeLane] = 0.0f;
+            xb[edgeLane] = 0.0f;
+        }
+        store<V>(b + (9 + j) * W + c, xa);
+        if (below)
+            store<V>(b + (12 + j) * W + c, xb);
+        const float* bj = b + j * W + c;
+        V bm6 = load<V>(bj - 6 * W), bm3 = load<V>(bj - 3 * W), b0 = load<V>(bj), bp3 = load<V>(bj + 3 * W),
+          bp6 = load<V>(bj + 6 * W);
+        keepInRegister(bm6, bm3, b0, bp3, bp6);
+        // The same sums as swellAt, for the blur rows of row r + j and of row r + j + 3.
+        const V s0 = (load<V>(bj - 9 * W) + xa + splat<V>(6.0f) * (bm6 + bp6) + splat<V>(15.0f) * (bm3 + bp3) +
+                      splat<V>(20.0f) * b0) *
+                     splat<V>(1.0f / 4096.0f);
+        const V s1 =
+            (bm6 + xb + splat<V>(6.0f) * (bm3 + xa) + splat<V>(15.0f) * (b0 + bp6) + splat<V>(20.0f) * bp3) *
+            splat<V>(1.0f / 4096.0f);
+        V d0 = splat<V>(0.016f) * (s0 - load<V>(h + j * W + c));
+        V d1 = splat<V>(0.016f) * (s1 - load<V>(h + (j + 3) * W + c));
+        if constexpr (kEdge != Lanes::Plain) {
+            d0[edgeLane] = 0.0f;
+            d1[edgeLane] = 0.0f;
+        }
+        store<V>(sw.rows[j] + c, d0);
+        store<V>(sw.rows[j + 3] + c, d1);
+    }
+}
+
 template <class V, bool kBelow>
 [[gnu::always_inline]] inline void blurSwellSixT(WaterField& f, int r, GroupSwellRows<6>& sw) {
     constexpr int L = lanes<V>;
-    for (int c = 8; c < W - 8; c += L) {
-#pragma GCC unroll 3
-        for (int j = 0; j < 3; ++j) {
-            V xa = blurAt<V>(f.height[r + 9 + j], c);
-            const bool below = kBelow || j < 2;
-            V xb = below ? blurAt<V>(f.height[r + 12 + j], c) : load<V>(f.blur[r + 12 + j] + c);
-            maskBlurEdges<V>(xa, c);
-            maskBlurEdges<V>(xb, c);
-            store<V>(f.blur[r + 9 + j] + c, xa);
-            if (below)
-                store<V>(f.blur[r + 12 + j] + c, xb);
-            const float* b = f.blur[r + j] + c;
-            V bm6 = load<V>(b - 6 * W), bm3 = load<V>(b - 3 * W), b0 = load<V>(b), bp3 = load<V>(b + 3 * W),
-                    bp6 = load<V>(b + 6 * W);
-            keepInRegister(bm6, bm3, b0, bp3, bp6);
-            // The same sums as swellAt, for the blur rows of row r + j and of row r + j + 3.
-            const V s0 = (load<V>(b - 9 * W) + xa + splat<V>(6.0f) * (bm6 + bp6) + splat<V>(15.0f) * (bm3 + bp3) +
-                          splat<V>(20.0f) * b0) *
-                         splat<V>(1.0f / 4096.0f);
-            const V s1 = (bm6 + xb + splat<V>(6.0f) * (bm3 + xa) + splat<V>(15.0f) * (b0 + bp6) +
-                          splat<V>(20.0f) * bp3) *
-                         splat<V>(1.0f / 4096.0f);
-            V d0 = splat<V>(0.016f) * (s0 - load<V>(f.height[r + j] + c));
-            V d1 = splat<V>(0.016f) * (s1 - load<V>(f.height[r + j + 3] + c));
-            maskSwellEdges<V>(d0, c);
-            maskSwellEdges<V>(d1, c);
-            store<V>(sw.rows[j] + c, d0);
-            store<V>(sw.rows[j + 3] + c, d1);
-        }
-    }
+    const float* h = f.height[r];
+    float* b = f.blur[r];
+    blurSwellSixAt<V, kBelow, Lanes::First>(h, b, sw, 8);
+    for (int c = 8 + L; c < W - 8 - L; c += L)
+        blurSwellSixAt<V, kBelow, Lanes::Plain>(h, b, sw, c);
+    blurSwellSixAt<V, kBelow, Lanes::Last>(h, b, sw, W - 8 - L);
 }
 
 // Rows r .. r + 5 (r = 9 + 6 k, all six in the swell's rows) finished like a pair of rows.
