@@ -631,8 +631,8 @@ template <class V, Lanes kLanes, int G>
     }
 }
 
-// Makes the compiler hold loaded values in registers: it would otherwise load a value again
-// as a memory operand of each of its two uses, and the loads are what the rows wait for.
+// Makes the compiler hold loaded values in registers: it would otherwise fold the load into
+// each of the value's two uses as a memory operand and so load it twice.
 template <class V>
 [[gnu::always_inline]] inline void keepOneInRegister(V& v) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -644,23 +644,6 @@ template <class V>
 template <class... Vs>
 [[gnu::always_inline]] inline void keepInRegister(Vs&... v) {
     (keepOneInRegister(v), ...);
-}
-
-// Lanes of a blur vector at columns c.. outside 9..214 put to 0.
-template <class V>
-[[gnu::always_inline]] inline void maskBlurEdges(V& x, int c) {
-    if (c == 8)
-        x[0] = 0.0f;
-    if (c + lanes<V> > W - 9)
-        x[W - 9 - c] = 0.0f;
-}
-template <class V>
-[[gnu::always_inline]] inline void maskSwellEdges(V& d, int c) {
-    if (c == 8 || c + lanes<V> > W - 9) {
-        for (int i = 0; i < lanes<V>; ++i)
-            if (c + i < 9 || c + i > W - 10)
-                d[i] = 0.0f;
-    }
 }
 
 // 3 and 7 for a group of six rows r .. r + 5 (all in the swell's rows 9..134) at columns c..:
@@ -828,7 +811,9 @@ template <class V, bool kFlush>
 // shares) and then rows r and r + 1 themselves: wave equation, obstacle shares, swell and
 // update. Each stage reads only rows that no later stage has rewritten yet: the potential of
 // rows r + 1, r + 2 reads the heights of row r before its update, the blur runs nine rows
-// ahead of the swell. Away from the stones each row is finished in one pass over it.
+// ahead of the swell. Away from the stones each row is finished in one pass over it, and
+// in the swell's rows six rows r .. r + 5 share a pass in the same way (the potential of rows
+// r + 1 .. r + 6, the blur of rows r + 9 .. r + 14).
 template <class V, bool kFlush>
 [[gnu::always_inline]] inline void stepRowsT(WaterField& f, bool obstacles) {
     constexpr int kLast = H - 2; // 142
