@@ -293,7 +293,8 @@ template <class V>
     return v + ((splat<V>(4.0f) * ((n.centre + s.centre) + m.sides) + (n.sides + s.sides)) - splat<V>(20.0f) * m.centre);
 }
 
-constexpr int kWaveRows = 4; // rows r - 1 .. r + 2 of a pair of rows r, r + 1 (row k at k mod 4)
+constexpr int kGroupRows = 6; // the rows of the swell's region are finished six at a time
+constexpr int kWaveRows = 8;  // rows r - 1 .. r + 6 of a group of rows r .. r + 5 (row k at k mod 8)
 struct alignas(32) WaveRows {
     float pad0[8];
     float rows[kWaveRows][W + 8];
@@ -338,6 +339,31 @@ template <class V>
     u0[W - 1] = 0.036f * kSixth * v0[W - 1];
     u1[0] = 0.036f * kSixth * v1[0];
     u1[W - 1] = 0.036f * kSixth * v1[W - 1];
+}
+
+// The same for the rows r .. r + G - 1 at once: each height row's taps are loaded and summed
+// once for the three potential rows that read them.
+template <class V, int G>
+[[gnu::always_inline]] inline void potentialRowsT(WaterField& f, WaveRows& w, int r) {
+    const float* h = f.height[r - 1]; // rows r - 1 .. r + G, one after another
+    const float* v = f.velocity[r];
+    float* u[G];
+    for (int j = 0; j < G; ++j)
+        u[j] = w.row(r + j);
+    for (int c = 0; c < W; c += lanes<V>) {
+        RowTaps<V> n = taps<V>(h, c), m = taps<V>(h + W, c);
+#pragma GCC unroll 8
+        for (int j = 0; j < G; ++j) {
+            const RowTaps<V> s = taps<V>(h + (j + 2) * W, c);
+            store<V>(u[j] + c, splat<V>(0.036f * kSixth) * load<V>(v + j * W + c) + potentialAt<V>(n, m, s, kSixth));
+            n = m;
+            m = s;
+        }
+    }
+    for (int j = 0; j < G; ++j) {
+        u[j][0] = 0.036f * kSixth * v[j * W];
+        u[j][W - 1] = 0.036f * kSixth * v[j * W + W - 1];
+    }
 }
 
 // The potential of row r through its plane, for the rows whose obstacle shares are added.
@@ -563,6 +589,158 @@ template <class V, bool kFlush>
     }
 }
 
+// A group of G rows r .. r + G - 1 away from the stones: the wave sources around them
+// (rows r - 1 .. r + G), their velocity and height rows (one after another in the planes)
+// and their damping rows.
+template <int G>
+struct GroupInputs {
+    const float* u[G + 2];
+    float* v;
+    float* h;
+    const float* ed[G];
+};
+
+template <int G>
+inline GroupInputs<G> groupInputs(WaterField& f, const WaveRows& w, int r, float columnMax) {
+    GroupInputs<G> in;
+    for (int k = 0; k < G + 2; ++k)
+        in.u[k] = w.row(r - 1 + k);
+    in.v = f.velocity[r];
+    in.h = f.height[r];
+    for (int j = 0; j < G; ++j)
+        in.ed[j] = dampingRow(f, r + j, columnMax);
+    return in;
+}
+
+template <int G>
+struct alignas(32) GroupSwellRows {
+    float rows[G][W];
+};
+
+// 5 and 7 at columns c.. of the group's rows: each wave source row's taps serve the three
+// rows around it.
+template <class V, Lanes kLanes, int G>
+[[gnu::always_inline]] inline void nextGroupAt(const GroupInputs<G>& in, GroupSwellRows<G>& sw, int c) {
+    RowTaps<V> n = taps<V>(in.u[0], c), m = taps<V>(in.u[1], c);
+#pragma GCC unroll 8
+    for (int j = 0; j < G; ++j) {
+        const RowTaps<V> s = taps<V>(in.u[j + 2], c);
+        store<V>(sw.rows[j] + c, nextAt<V, kLanes>(waveAt<V>(load<V>(in.v + j * W + c), n, m, s), sw.rows[j], c));
+        n = m;
+        m = s;
+    }
+}
+
+// Makes the compiler hold loaded values in registers: it would otherwise fold the load into
+// each of the value's two uses as a memory operand and so load it twice.
+template <class V>
+[[gnu::always_inline]] inline void keepOneInRegister(V& v) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("" : "+x"(v));
+#else
+    (void)v;
+#endif
+}
+template <class... Vs>
+[[gnu::always_inline]] inline void keepInRegister(Vs&... v) {
+    (keepOneInRegister(v), ...);
+}
+
+// 3 and 7 for a group of six rows r .. r + 5 (all in the swell's rows 9..134) at columns c..:
+// the blur of rows r + 9 .. r + 14 and the swell terms of the six rows. Rows r + j and
+// r + j + 3 read five blur rows in common, which are loaded once for both; the blur rows of
+// this pass come from the registers. h and b are row r of the height and blur planes.
+// kBelow: row r + 14 is blurred (not past row 142). kEdge: the first vector (columns 8..)
+// or the last (..215), whose lanes outside the columns 9..214 are put to 0.
+template <class V, bool kBelow, Lanes kEdge>
+[[gnu::always_inline]] inline void blurSwellSixAt(const float* h, float* b, GroupSwellRows<6>& sw, int c) {
+    constexpr int L = lanes<V>;
+    constexpr int edgeLane = kEdge == Lanes::First ? 0 : L - 1;
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+        const bool below = kBelow || j < 2;
+        V xa = blurAt<V>(h + (9 + j) * W, c);
+        V xb = below ? blurAt<V>(h + (12 + j) * W, c) : load<V>(b + (12 + j) * W + c);
+        if constexpr (kEdge != Lanes::Plain) {
+            xa[edgeLane] = 0.0f;
+            xb[edgeLane] = 0.0f;
+        }
+        store<V>(b + (9 + j) * W + c, xa);
+        if (below)
+            store<V>(b + (12 + j) * W + c, xb);
+        const float* bj = b + j * W + c;
+        V bm6 = load<V>(bj - 6 * W), bm3 = load<V>(bj - 3 * W), b0 = load<V>(bj), bp3 = load<V>(bj + 3 * W),
+          bp6 = load<V>(bj + 6 * W);
+        keepInRegister(bm6, bm3, b0, bp3, bp6);
+        // The same sums as swellAt, for the blur rows of row r + j and of row r + j + 3.
+        const V s0 = (load<V>(bj - 9 * W) + xa + splat<V>(6.0f) * (bm6 + bp6) + splat<V>(15.0f) * (bm3 + bp3) +
+                      splat<V>(20.0f) * b0) *
+                     splat<V>(1.0f / 4096.0f);
+        const V s1 =
+            (bm6 + xb + splat<V>(6.0f) * (bm3 + xa) + splat<V>(15.0f) * (b0 + bp6) + splat<V>(20.0f) * bp3) *
+            splat<V>(1.0f / 4096.0f);
+        V d0 = splat<V>(0.016f) * (s0 - load<V>(h + j * W + c));
+        V d1 = splat<V>(0.016f) * (s1 - load<V>(h + (j + 3) * W + c));
+        if constexpr (kEdge != Lanes::Plain) {
+            d0[edgeLane] = 0.0f;
+            d1[edgeLane] = 0.0f;
+        }
+        store<V>(sw.rows[j] + c, d0);
+        store<V>(sw.rows[j + 3] + c, d1);
+    }
+}
+
+template <class V, bool kBelow>
+[[gnu::always_inline]] inline void blurSwellSixT(WaterField& f, int r, GroupSwellRows<6>& sw) {
+    constexpr int L = lanes<V>;
+    const float* h = f.height[r];
+    float* b = f.blur[r];
+    blurSwellSixAt<V, kBelow, Lanes::First>(h, b, sw, 8);
+    for (int c = 8 + L; c < W - 8 - L; c += L)
+        blurSwellSixAt<V, kBelow, Lanes::Plain>(h, b, sw, c);
+    blurSwellSixAt<V, kBelow, Lanes::Last>(h, b, sw, W - 8 - L);
+}
+
+// Rows r .. r + 5 (r = 9 + 6 k, all six in the swell's rows) finished like a pair of rows.
+template <class V, bool kFlush>
+[[gnu::always_inline]] inline void finishRowSixT(WaterField& f, const WaveRows& w, int r, const Limits<V>& lim,
+                                                 float columnMax) {
+    constexpr int L = lanes<V>;
+    constexpr int G = kGroupRows;
+    const GroupInputs<G> in = groupInputs<G>(f, w, r, columnMax);
+    GroupSwellRows<G> sw;
+    nextGroupAt<V, Lanes::First, G>(in, sw, 0);
+    if (r + 14 <= H - 2)
+        blurSwellSixT<V, true>(f, r, sw);
+    else
+        blurSwellSixT<V, false>(f, r, sw);
+    for (int c = L; c < 8; c += L)
+        nextGroupAt<V, Lanes::Plain, G>(in, sw, c);
+    nextGroupAt<V, Lanes::SwellEdge, G>(in, sw, 8);
+    for (int c = 8 + L; c < W - 8 - L; c += L)
+        nextGroupAt<V, Lanes::Swell, G>(in, sw, c);
+    nextGroupAt<V, Lanes::SwellEdge, G>(in, sw, W - 8 - L);
+    for (int c = W - 8; c < W - L; c += L)
+        nextGroupAt<V, Lanes::Plain, G>(in, sw, c);
+    nextGroupAt<V, Lanes::Last, G>(in, sw, W - L);
+    for (int j = 0; j < G; j += 2) {
+        float* v = in.v + j * W;
+        float* h = in.h + j * W;
+        if (f.heightCopy) {
+            float* copy = f.heightCopy[r + j];
+            for (int c = 0; c < W; c += L) {
+                updateAt<V, kFlush, true>(v, h, copy, sw.rows[j], in.ed[j], lim, c);
+                updateAt<V, kFlush, true>(v + W, h + W, copy + W, sw.rows[j + 1], in.ed[j + 1], lim, c);
+            }
+        } else {
+            for (int c = 0; c < W; c += L) {
+                updateAt<V, kFlush, false>(v, h, nullptr, sw.rows[j], in.ed[j], lim, c);
+                updateAt<V, kFlush, false>(v + W, h + W, nullptr, sw.rows[j + 1], in.ed[j + 1], lim, c);
+            }
+        }
+    }
+}
+
 // The same stages one by one, for rows near the BASS stones, where the obstacle shares go
 // into the next velocity between the wave equation and the swell.
 // 5. The wave equation at row r.
@@ -633,7 +811,9 @@ template <class V, bool kFlush>
 // shares) and then rows r and r + 1 themselves: wave equation, obstacle shares, swell and
 // update. Each stage reads only rows that no later stage has rewritten yet: the potential of
 // rows r + 1, r + 2 reads the heights of row r before its update, the blur runs nine rows
-// ahead of the swell. Away from the stones each row is finished in one pass over it.
+// ahead of the swell. Away from the stones each row is finished in one pass over it, and
+// in the swell's rows six rows r .. r + 5 share a pass in the same way (the potential of rows
+// r + 1 .. r + 6, the blur of rows r + 9 .. r + 14).
 template <class V, bool kFlush>
 [[gnu::always_inline]] inline void stepRowsT(WaterField& f, bool obstacles) {
     constexpr int kLast = H - 2; // 142
@@ -666,6 +846,15 @@ template <class V, bool kFlush>
         }
     }
     for (int r = 1; r < kLast; r += 2) {
+        // Six rows of the swell's region at a time where they and the potentials they read
+        // (rows r + 1 .. r + 6) are away from the stones.
+        if (r >= 9 && r + kGroupRows - 1 <= H - 10 && (r - 9) % kGroupRows == 0 &&
+            (r + kGroupRows < nearFirst - 1 || r + 1 > nearLast + 1)) {
+            potentialRowsT<V, kGroupRows>(f, wave, r + 1);
+            finishRowSixT<V, kFlush>(f, wave, r, lim, columnMax);
+            r += kGroupRows - 2;
+            continue;
+        }
         // Away from the stones the pairs in the swell's rows blur rows r + 9, r + 10 themselves.
         const bool away = r + 1 < nearFirst || r > nearLast;
         if (!(away && r >= 9 && r + 1 <= H - 10))

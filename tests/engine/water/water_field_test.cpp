@@ -397,6 +397,19 @@ void referenceStepRows(WaterField& f, bool obstacles) {
     v[32031] = 0.0f;
 }
 
+// The obstacle mask of one BASS stone (strength 0.6) centred on a cell, alone on the lake.
+void placeStoneMask(WaterField& f, int row, int col) {
+    std::memset(f.obstacle, 0, sizeof(f.obstacle));
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            if (dx * dx + dy * dy <= 16)
+                f.obstacle[row + dy][col + dx] = std::fmin(1.0f, 1.35f * std::fmin(1.0f, (18 - dx * dx - dy * dy) * 0.18f) * 0.6f);
+    f.obstacleFirstRow = row - 4;
+    f.obstacleLastRow = row + 4;
+    f.obstacleFirstColumn = col - 4;
+    f.obstacleLastColumn = col + 4;
+}
+
 // A busy field: random motion and a BASS stone's obstacle mask.
 void fillBusy(WaterField& f, std::uint32_t seed) {
     std::mt19937 rng(seed);
@@ -408,15 +421,7 @@ void fillBusy(WaterField& f, std::uint32_t seed) {
         }
     for (int c = 0; c < W; ++c)
         f.velocity[0][c] = u(rng); // left there by a ring
-    const int row = 60, col = 100;
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx)
-            if (dx * dx + dy * dy <= 16)
-                f.obstacle[row + dy][col + dx] = std::fmin(1.0f, 1.35f * std::fmin(1.0f, (18 - dx * dx - dy * dy) * 0.18f) * 0.6f);
-    f.obstacleFirstRow = row - 4;
-    f.obstacleLastRow = row + 4;
-    f.obstacleFirstColumn = col - 4;
-    f.obstacleLastColumn = col + 4;
+    placeStoneMask(f, 60, 100);
 }
 
 TEST(WaterField, RowPipelineMatchesTheStageByStageStep) {
@@ -520,6 +525,36 @@ TEST(WaterField, RowsGiveTheirPinnedResultsToTheBit) {
             EXPECT_EQ(planeHash(*f), k.hash) << std::hex << planeHash(*f) << " obstacles " << k.obstacles
                                              << " steps " << std::dec << k.steps << " kernel "
                                              << static_cast<int>(kernel);
+        }
+    }
+}
+
+// The rows beside a BASS stone are finished stage by stage and the others in passes over
+// several rows at once, so where the stone stands decides which rows go through which pass:
+// the planes to the bit for stones at the shores, across the first and last rows of the
+// swell and mid-lake, in both builds of the rows.
+TEST(WaterField, RowsGiveTheirPinnedResultsWhereverTheStoneStands) {
+    struct Case {
+        int row;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {8, 0xaa2c90abcad3ec15ull},   {13, 0x20a6f89e4cf8a895ull},  {14, 0x556210b305fa7550ull},
+        {17, 0x95af8e9b241bae2cull},  {60, 0x92c7be7029f02014ull},  {61, 0x3ee25c8a22720cc9ull},
+        {124, 0x845465bbf6d75bacull}, {127, 0x8d01c6e8ac03a1e5ull}, {131, 0xef23fe72f089d367ull},
+        {135, 0x0a7a7f97f8ff9826ull},
+    };
+    for (WaterRowKernel kernel : {WaterRowKernel::Sse, WaterRowKernel::Avx}) {
+        if (kernel == WaterRowKernel::Avx && waterRowKernel() == WaterRowKernel::Sse)
+            continue;
+        for (const Case& k : cases) {
+            auto f = freshField();
+            fillExtremes(*f, 29);
+            placeStoneMask(*f, k.row, 30 + k.row);
+            for (int i = 0; i < 3; ++i)
+                f->stepRows(true, kernel);
+            EXPECT_EQ(planeHash(*f), k.hash) << std::hex << planeHash(*f) << " stone row " << std::dec << k.row
+                                             << " kernel " << static_cast<int>(kernel);
         }
     }
 }
