@@ -152,6 +152,53 @@ inline F4 shapeChannel(float base0, float base1, float b0, float b1, const Drive
     return z;
 }
 
+// driveFinish over a segment with the channel's state in locals: stored to the stage only
+// once at the end, it stays out of memory between samples (where the compiler would keep
+// it, since the stage might alias the sample arrays).
+struct FinishRun {
+    F4 h0, h1, h2, h3; // history 0..15
+    float dc, shaped, mid2350, mid665;
+    float c14, c2800, c2350, c665;
+
+    FinishRun(const DriveStage& st, const DriveCoefficients& c)
+        : h0(load4(st.history)), h1(load4(st.history + 4)), h2(load4(st.history + 8)), h3(load4(st.history + 12)),
+          dc(st.dc), shaped(st.shaped), mid2350(st.mid2350), mid665(st.mid665), c14(c.c14), c2800(c.c2800),
+          c2350(c.c2350), c665(c.c665) {}
+    // The operations of driveFinish.
+    float step(float x, F4 z, const DriveShape& k, float low, float high1) {
+        h0 = h1;
+        h1 = h2;
+        h2 = h3;
+        h3 = z;
+        const float y = sum4(set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f) * h0 +
+                             set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f) * h1 +
+                             set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f) * h2 +
+                             set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f) * z);
+        dc = flush(dc + (y - dc) * c14);
+        shaped = flush(shaped + ((y - dc) - shaped) * c2800);
+        mid2350 = flush(mid2350 + (x - mid2350) * c2350);
+        mid665 = flush(mid665 + (x - mid665) * c665);
+
+        const float lm = mid665 - low;
+        const float mb = mid2350 - mid665;
+        const float hb = x - high1;
+        float out = x + k.v * shaped + k.lowMix * low + k.lowMidMix * lm + k.highMix * hb + k.midMix * mb;
+        if (k.hard > 0.0f)
+            out += k.hardTilt * (0.76f * (x - mid2350) + (mid2350 - low));
+        return out;
+    }
+    void store(DriveStage& st) const {
+        store4(st.history, h0);
+        store4(st.history + 4, h1);
+        store4(st.history + 8, h2);
+        store4(st.history + 12, h3);
+        st.dc = dc;
+        st.shaped = shaped;
+        st.mid2350 = mid2350;
+        st.mid665 = mid665;
+    }
+};
+
 } // namespace
 
 float DriveStage::process(float x, const DriveCoefficients& c, const DriveShape& k) {
@@ -587,35 +634,62 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     float d[kSegment], follows[kSegment], powers[kSegment], lows[2][kSegment], highs[2][kSegment];
     float ys[2][kSegment];
 
-    // The input follower, then the shapes.
+    // The input follower, then the shapes. The followers and filters are held in locals over
+    // the segment, out of memory between samples.
+    float input = inputPower;
     for (int j = 0; j < count; ++j) {
         const double e = pairPower(left[j], right[j]);
-        const float follow = e > inputPower ? coef.c9 : coef.c1_25;
-        inputPower = static_cast<float>(inputPower + (e - inputPower) * follow);
-        if (inputPower < kPowerFlush)
-            inputPower = 0.0f;
+        const float follow = e > input ? coef.c9 : coef.c1_25;
+        input = static_cast<float>(input + (e - input) * follow);
+        if (input < kPowerFlush)
+            input = 0.0f;
         follows[j] = follow;
-        powers[j] = inputPower;
+        powers[j] = input;
     }
+    inputPower = input;
     for (int j = 0; j < count; ++j) {
         const float c = colourValue[j];
         const float cPrime = c < 0.0f ? -1.0f : 2.0f * (c < 1.0f ? c : 1.0f) - 1.0f;
         d[j] = driveAmount(amount[j]);
         k[j] = driveShape(d[j], cPrime, std::sqrt(powers[j]));
     }
-    // The band poles of both channels.
-    for (int ch = 0; ch < 2; ++ch) {
-        DriveStage& st = stages[ch];
-        const float* x = ch == 0 ? left : right;
-        bands[2 * ch] = st.base[0];
-        bands[2 * ch + 1] = st.base[1];
+    // The band poles of both channels side by side (driveBands on each).
+    {
+        const float c215 = coef.c215, c5350 = coef.c5350;
+        float lowL = stages[0].low, high1L = stages[0].high1, high2L = stages[0].high2;
+        float lowR = stages[1].low, high1R = stages[1].high1, high2R = stages[1].high2;
+        bands[0] = stages[0].base[0];
+        bands[1] = stages[0].base[1];
+        bands[2] = stages[1].base[0];
+        bands[3] = stages[1].base[1];
         for (int j = 0; j < count; ++j) {
-            driveBands(st, x[j], coef, bands[4 * (j + 1) + 2 * ch], bands[4 * (j + 1) + 2 * ch + 1]);
-            lows[ch][j] = st.low;
-            highs[ch][j] = st.high1;
+            const float xL = left[j], xR = right[j];
+            lowL = flush(lowL + (xL - lowL) * c215);
+            lowR = flush(lowR + (xR - lowR) * c215);
+            high1L = flush(high1L + (xL - high1L) * c5350);
+            high1R = flush(high1R + (xR - high1R) * c5350);
+            high2L = flush(high2L + (high1L - high2L) * c5350);
+            high2R = flush(high2R + (high1R - high2R) * c5350);
+            float* const b = bands + 4 * (j + 1);
+            b[0] = lowL;
+            b[1] = high2L - lowL;
+            b[2] = lowR;
+            b[3] = high2R - lowR;
+            lows[0][j] = lowL;
+            highs[0][j] = high1L;
+            lows[1][j] = lowR;
+            highs[1][j] = high1R;
         }
-        st.base[0] = bands[4 * count + 2 * ch];
-        st.base[1] = bands[4 * count + 2 * ch + 1];
+        stages[0].low = lowL;
+        stages[0].high1 = high1L;
+        stages[0].high2 = high2L;
+        stages[1].low = lowR;
+        stages[1].high1 = high1R;
+        stages[1].high2 = high2R;
+        for (int ch = 0; ch < 2; ++ch) {
+            stages[ch].base[0] = bands[4 * count + 2 * ch];
+            stages[ch].base[1] = bands[4 * count + 2 * ch + 1];
+        }
     }
     // The shapers.
 #if LAKE_DRIVE_AVX2
@@ -630,35 +704,42 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
                 store4(z + 8 * j + 4 * ch, shapeChannel(base[0], base[1], base[4], base[5], k[j]));
             }
     }
-    // Back at the sample rate.
-    for (int ch = 0; ch < 2; ++ch) {
-        DriveStage& st = stages[ch];
-        const float* x = ch == 0 ? left : right;
-        for (int j = 0; j < count; ++j)
-            ys[ch][j] = driveFinish(st, x[j], load4(z + 8 * j + 4 * ch), coef, k[j], lows[ch][j], highs[ch][j]);
+    // Back at the sample rate, both channels side by side.
+    {
+        FinishRun finL(stages[0], coef), finR(stages[1], coef);
+        for (int j = 0; j < count; ++j) {
+            ys[0][j] = finL.step(left[j], load4(z + 8 * j), k[j], lows[0][j], highs[0][j]);
+            ys[1][j] = finR.step(right[j], load4(z + 8 * j + 4), k[j], lows[1][j], highs[1][j]);
+        }
+        finL.store(stages[0]);
+        finR.store(stages[1]);
     }
     // The output follower and the level compensation.
+    float output = outputPower, level = gain;
+    const float c2_6 = coef.c2_6, c1_25 = coef.c1_25;
     for (int j = 0; j < count; ++j) {
         const float yL = ys[0][j], yR = ys[1][j];
         const float follow = follows[j];
         const float power = powers[j];
         const double e2 = pairPower(yL, yR);
-        outputPower = static_cast<float>(outputPower + (e2 - outputPower) * follow);
-        if (outputPower < kPowerFlush)
-            outputPower = 0.0f;
+        output = static_cast<float>(output + (e2 - output) * follow);
+        if (output < kPowerFlush)
+            output = 0.0f;
 
-        float g = std::sqrt((power + 0.00001f) / (outputPower + 0.00001f));
+        float g = std::sqrt((power + 0.00001f) / (output + 0.00001f));
         const float lowest = 0.75f - 0.135f * k[j].hard;
         g = g < lowest ? lowest : (g < 1.67f ? g : 1.67f);
-        gain += (g - gain) * (gain > g ? coef.c2_6 : coef.c1_25);
+        level += (g - level) * (level > g ? c2_6 : c1_25);
 
         float w = 1.0f + 0.58f * d[j] * d[j] / (1.0f + 4.0f * power);
         if (k[j].hard > 0.0f)
             w += 0.08f * k[j].hard / (9.0f * power + 1.0f);
-        const float scale = (k[j].v * (gain - 1.0f) + 1.0f) * w;
+        const float scale = (k[j].v * (level - 1.0f) + 1.0f) * w;
         left[j] = yL * scale;
         right[j] = yR * scale;
     }
+    outputPower = output;
+    gain = level;
 }
 
 float CandleFx::updateGlow(const Params& p) {
