@@ -185,10 +185,7 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                     if (m > candle.meter)
                         candle.meter = m;
                 }
-            for (int n = 0; n < count; ++n) {
-                echo.process(cl[n], cr[n]);
-                echoAt[n] = echo.level;
-            }
+            echo.processBlock(cl, cr, count, echoAt);
             const bool blendStill = stepKeeps(blend, blendTarget, c140, 1e-5f);
             for (int n = 0; n < count; ++n) {
                 if (!blendStill)
