@@ -458,10 +458,11 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
         previous = before;
     }
     // Off and faded out (or not sized): process leaves the pairs alone and goes back to
-    // rest once.
-    for (; n < count; ++n) {
+    // rest once; after that first call nothing changes.
+    if (n < count) {
         process(left[n], right[n]);
-        levelAt[n] = level;
+        for (; n < count; ++n)
+            levelAt[n] = level;
     }
 }
 

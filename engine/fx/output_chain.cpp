@@ -240,6 +240,27 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                 cl[n] = softClip(gainAt[n] * (dry * cl[n] + wet * tapAtL[n]));
                 cr[n] = softClip(gainAt[n] * (dry * cr[n] + wet * tapAtR[n]));
             }
+#if LAKE_OUTPUT_SSE
+            // Both meters in two lanes, without branches: whether the output or the decay
+            // wins changes from sample to sample.
+            {
+                __m128 m = _mm_setr_ps(meterL, meterR, 0.0f, 0.0f);
+                const __m128 coefv = _mm_set1_ps(meterCoef), floor = _mm_set1_ps(1e-19f);
+                const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                for (n = 0; n < count; ++n) {
+                    const __m128 a = _mm_and_ps(_mm_unpacklo_ps(_mm_load_ss(cl + n), _mm_load_ss(cr + n)), magnitude);
+                    const __m128 b = _mm_mul_ps(m, coefv);
+                    // maxOf(a, b): a where a > b or b is NaN.
+                    const __m128 takeA = _mm_or_ps(_mm_cmpgt_ps(a, b), _mm_cmpunord_ps(b, b));
+                    m = _mm_or_ps(_mm_and_ps(takeA, a), _mm_andnot_ps(takeA, b));
+                    m = _mm_andnot_ps(_mm_cmplt_ps(m, floor), m);
+                }
+                alignas(16) float both[4];
+                _mm_store_ps(both, m);
+                meterL = both[0];
+                meterR = both[1];
+            }
+#else
             for (n = 0; n < count; ++n) {
                 meterL = maxOf(std::fabs(cl[n]), meterL * meterCoef);
                 meterR = maxOf(std::fabs(cr[n]), meterR * meterCoef);
@@ -248,6 +269,7 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                 if (meterR < 1e-19f)
                     meterR = 0.0f;
             }
+#endif
         }
     }
 

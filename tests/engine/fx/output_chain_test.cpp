@@ -171,6 +171,38 @@ TEST_F(OutputChain, AWholeEngineStaysBelowTheCeilingAndFallsSilent) {
     EXPECT_TRUE(silent);
 }
 
+// The meters follow each output's magnitude at once and fall by the meter coefficient a
+// sample, flushed below 1e-19; a NaN sample is passed over, and the other channel keeps
+// its own meter.
+TEST_F(OutputChain, MetersHoldPeaksDecayAndPassOverNaN) {
+    core.skipAtRest = false;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> l(200, 0.0f), r(200, 0.0f);
+    l[3] = 0.4f;
+    l[4] = -0.1f;
+    l[70] = nan;
+    l[71] = 0.05f;
+    r[0] = -0.6f;
+    r[130] = 1e-18f;
+    core.meterLeft = 0.2f;
+    std::vector<float> outL = l, outR = r;
+    renderOutput(core, outL.data(), outR.data(), 200, p, p, 0.0f);
+    ASSERT_TRUE(std::isnan(outL[70]));
+    float mL = 0.2f, mR = 0.0f;
+    for (int n = 0; n < 200; ++n) {
+        const float aL = std::fabs(outL[n]), bL = mL * core.meterCoef;
+        mL = (aL > bL || bL != bL) ? aL : bL;
+        mL = mL < 1e-19f ? 0.0f : mL;
+        const float aR = std::fabs(outR[n]), bR = mR * core.meterCoef;
+        mR = (aR > bR || bR != bR) ? aR : bR;
+        mR = mR < 1e-19f ? 0.0f : mR;
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(core.meterLeft), std::bit_cast<std::uint32_t>(mL));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(core.meterRight), std::bit_cast<std::uint32_t>(mR));
+    EXPECT_GT(core.meterLeft, 0.0f);
+    EXPECT_FALSE(std::isnan(core.meterLeft));
+}
+
 // A smoother or tail that a step would change only in its sign is not settled: a -0 tail
 // decays to +0, a -0 smoother steps onto its +0 target, as they do one sample at a time.
 TEST_F(OutputChain, SignedZeroStatesStillTakeTheirStep) {
