@@ -632,30 +632,13 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     alignas(32) float z[8 * kSegment];
     alignas(16) float bands[4 * (kSegment + 1)];
     float d[kSegment], follows[kSegment], powers[kSegment], lows[2][kSegment], highs[2][kSegment];
-    float ys[2][kSegment];
 
-    // The input follower, then the shapes. The followers and filters are held in locals over
-    // the segment, out of memory between samples.
+    // The input follower and the band poles of both channels side by side (driveBands on
+    // each): independent recursions in one loop, held in locals over the segment, out of
+    // memory between samples.
     float input = inputPower;
-    for (int j = 0; j < count; ++j) {
-        const double e = pairPower(left[j], right[j]);
-        const float follow = e > input ? coef.c9 : coef.c1_25;
-        input = static_cast<float>(input + (e - input) * follow);
-        if (input < kPowerFlush)
-            input = 0.0f;
-        follows[j] = follow;
-        powers[j] = input;
-    }
-    inputPower = input;
-    for (int j = 0; j < count; ++j) {
-        const float c = colourValue[j];
-        const float cPrime = c < 0.0f ? -1.0f : 2.0f * (c < 1.0f ? c : 1.0f) - 1.0f;
-        d[j] = driveAmount(amount[j]);
-        k[j] = driveShape(d[j], cPrime, std::sqrt(powers[j]));
-    }
-    // The band poles of both channels side by side (driveBands on each).
     {
-        const float c215 = coef.c215, c5350 = coef.c5350;
+        const float c215 = coef.c215, c5350 = coef.c5350, c9 = coef.c9, c1_25 = coef.c1_25;
         float lowL = stages[0].low, high1L = stages[0].high1, high2L = stages[0].high2;
         float lowR = stages[1].low, high1R = stages[1].high1, high2R = stages[1].high2;
         bands[0] = stages[0].base[0];
@@ -664,6 +647,14 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
         bands[3] = stages[1].base[1];
         for (int j = 0; j < count; ++j) {
             const float xL = left[j], xR = right[j];
+            const double e = pairPower(xL, xR);
+            const float follow = e > input ? c9 : c1_25;
+            input = static_cast<float>(input + (e - input) * follow);
+            if (input < kPowerFlush)
+                input = 0.0f;
+            follows[j] = follow;
+            powers[j] = input;
+
             lowL = flush(lowL + (xL - lowL) * c215);
             lowR = flush(lowR + (xR - lowR) * c215);
             high1L = flush(high1L + (xL - high1L) * c5350);
@@ -691,6 +682,14 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
             stages[ch].base[1] = bands[4 * count + 2 * ch + 1];
         }
     }
+    inputPower = input;
+    // The shapes.
+    for (int j = 0; j < count; ++j) {
+        const float c = colourValue[j];
+        const float cPrime = c < 0.0f ? -1.0f : 2.0f * (c < 1.0f ? c : 1.0f) - 1.0f;
+        d[j] = driveAmount(amount[j]);
+        k[j] = driveShape(d[j], cPrime, std::sqrt(powers[j]));
+    }
     // The shapers.
 #if LAKE_DRIVE_AVX2
     if (gDriveAvx2) {
@@ -704,21 +703,14 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
                 store4(z + 8 * j + 4 * ch, shapeChannel(base[0], base[1], base[4], base[5], k[j]));
             }
     }
-    // Back at the sample rate, both channels side by side.
-    {
-        FinishRun finL(stages[0], coef), finR(stages[1], coef);
-        for (int j = 0; j < count; ++j) {
-            ys[0][j] = finL.step(left[j], load4(z + 8 * j), k[j], lows[0][j], highs[0][j]);
-            ys[1][j] = finR.step(right[j], load4(z + 8 * j + 4), k[j], lows[1][j], highs[1][j]);
-        }
-        finL.store(stages[0]);
-        finR.store(stages[1]);
-    }
-    // The output follower and the level compensation.
+    // Back at the sample rate, both channels side by side, and the output follower and the
+    // level compensation on each pair as it comes: independent recursions in one loop.
+    FinishRun finL(stages[0], coef), finR(stages[1], coef);
     float output = outputPower, level = gain;
     const float c2_6 = coef.c2_6, c1_25 = coef.c1_25;
     for (int j = 0; j < count; ++j) {
-        const float yL = ys[0][j], yR = ys[1][j];
+        const float yL = finL.step(left[j], load4(z + 8 * j), k[j], lows[0][j], highs[0][j]);
+        const float yR = finR.step(right[j], load4(z + 8 * j + 4), k[j], lows[1][j], highs[1][j]);
         const float follow = follows[j];
         const float power = powers[j];
         const double e2 = pairPower(yL, yR);
@@ -738,6 +730,8 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
         left[j] = yL * scale;
         right[j] = yR * scale;
     }
+    finL.store(stages[0]);
+    finR.store(stages[1]);
     outputPower = output;
     gain = level;
 }
