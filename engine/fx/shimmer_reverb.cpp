@@ -187,6 +187,38 @@ struct ShifterRun {
 // recursions side by side in one loop.
 void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const float* gB, int len) {
     ShifterRun a(sh[0]), b(sh[1]);
+#if LAKE_SHIMMER_SSE
+    // The two shifters' filters in lanes 0 and 1, each lane with the operations of step.
+    __m128 f0 = _mm_setr_ps(a.f0, b.f0, 0.0f, 0.0f), f1 = _mm_setr_ps(a.f1, b.f1, 0.0f, 0.0f);
+    __m128 f2 = _mm_setr_ps(a.f2, b.f2, 0.0f, 0.0f), f3 = _mm_setr_ps(a.f3, b.f3, 0.0f, 0.0f);
+    const __m128 two = _mm_set1_ps(2.0f), quarter = _mm_set1_ps(0.25f);
+    for (int j = 0; j < len;) {
+        std::int32_t run = b.start(a.start(len - j));
+        for (std::int32_t k = 0; k < run; ++k, ++j) {
+            const __m128 s = _mm_unpacklo_ps(_mm_load_ss(v0 + j), _mm_load_ss(v1 + j));
+            const __m128 ga = _mm_set1_ps(gA[j]), gb = _mm_set1_ps(gB[j]);
+            f0 = flush4(_mm_add_ps(f0, _mm_mul_ps(_mm_sub_ps(s, f0), ga)));
+            f1 = flush4(_mm_add_ps(f1, _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(s, f0), f1), gb)));
+            const __m128 old = f2;
+            f2 = flush4(_mm_add_ps(f2, _mm_mul_ps(_mm_sub_ps(f1, f2), gb)));
+            const __m128 to = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(two, old), f3), f2), quarter);
+            f3 = old;
+            a.to[k] = _mm_cvtss_f32(to);
+            b.to[k] = _mm_cvtss_f32(_mm_shuffle_ps(to, to, 1));
+            v0[j] = a.tap1[2 * k] * a.w[k] + a.tap2[2 * k] * (1.0f - a.w[k]);
+            v1[j] = b.tap1[2 * k] * b.w[k] + b.tap2[2 * k] * (1.0f - b.w[k]);
+        }
+        a.finish(run);
+        b.finish(run);
+    }
+    alignas(16) float out[4][4];
+    _mm_store_ps(out[0], f0);
+    _mm_store_ps(out[1], f1);
+    _mm_store_ps(out[2], f2);
+    _mm_store_ps(out[3], f3);
+    a.f0 = out[0][0], a.f1 = out[1][0], a.f2 = out[2][0], a.f3 = out[3][0];
+    b.f0 = out[0][1], b.f1 = out[1][1], b.f2 = out[2][1], b.f3 = out[3][1];
+#else
     for (int j = 0; j < len;) {
         std::int32_t run = b.start(a.start(len - j));
         for (std::int32_t k = 0; k < run; ++k, ++j) {
@@ -196,6 +228,7 @@ void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const fl
         a.finish(run);
         b.finish(run);
     }
+#endif
     a.store(sh[0]);
     b.store(sh[1]);
 }
