@@ -1,6 +1,7 @@
 #include "engine/fx/candle_fx.h"
 #include "engine/fx/fx_lines.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -292,30 +293,32 @@ bool driveAvx2Available() { return false; }
 bool setDriveAvx2(bool on) { return !on; }
 #endif
 
-DriveShape driveShape(float d, float colour, float a) {
+namespace {
+
+// The part of driveShape that depends only on d and the colour: the whole shape but for the
+// level terms, and the factors the level terms are formed with.
+struct ShapeBase {
     DriveShape k;
+    float rd, sd, hd, h56; // the factors of r, s, hardDrive and hardGain
+    float c1, c2, c3, c4;  // the colour's factors of k1r, k2r, k3s, k4k1r
+};
+
+inline void shapeBase(ShapeBase& b, float d, float colour) {
+    DriveShape& k = b.k;
     k.colour = colour;
-    // Louder input drives less: the shaper works on the signal relative to its level.
-    const float o = 1.5f * a + 0.06f;
-    const float io = 1.0f / o;
-    k.r = ((2.35f * d + 1.65f) * d + 0.24f) * io;
-    k.s = (0.24f * colour + 1.0f) * ((5.2f * d * d + 2.5f) * d + 0.25f) * io;
+    b.rd = (2.35f * d + 1.65f) * d + 0.24f;
+    b.sd = (0.24f * colour + 1.0f) * ((5.2f * d * d + 2.5f) * d + 0.25f);
     k.v = (1.14f - 0.14f * d) * d;
     float h = (d - 0.72f) / 0.28f;
     h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
     k.hard = (3.0f - 2.0f * h) * h * h;
-    if (k.hard > 0.0f) {
-        k.hardDrive = (2.25f * k.hard + 3.6f) * io;
-        k.hardGain = 0.56f * k.hard * o * a / (a + 0.018f);
-    } else {
-        k.hardDrive = 0.0f;
-        k.hardGain = 0.0f;
-    }
+    b.hd = 2.25f * k.hard + 3.6f;
+    b.h56 = 0.56f * k.hard;
     const float c = colour;
-    k.k1r = (1.5f + 0.45f * c) * k.r;
-    k.k2r = (0.61f - 0.11f * c) * k.r;
-    k.k3s = (0.32f - 0.12f * c) * k.s;
-    k.k4k1r = (0.48f - 0.13f * c) * k.k1r;
+    b.c1 = 1.5f + 0.45f * c;
+    b.c2 = 0.61f - 0.11f * c;
+    b.c3 = 0.32f - 0.12f * c;
+    b.c4 = 0.48f - 0.13f * c;
     k.k5 = 0.83f + 0.21f * c;
     k.k6 = 0.46f - 0.14f * c;
     k.v3 = k.v * k.v * k.v;
@@ -325,6 +328,36 @@ DriveShape driveShape(float d, float colour, float a) {
     k.highMix = k.v * (0.42f * c - 0.15f);
     k.midMix = k.v3 * (0.28f + 0.24f * c);
     k.hardTilt = 0.31f * k.hard * c * c * c;
+}
+
+// The level terms on top of the base.
+inline void shapeLevel(DriveShape& k, const ShapeBase& b, float a) {
+    k = b.k;
+    // Louder input drives less: the shaper works on the signal relative to its level.
+    const float o = 1.5f * a + 0.06f;
+    const float io = 1.0f / o;
+    k.r = b.rd * io;
+    k.s = b.sd * io;
+    if (k.hard > 0.0f) {
+        k.hardDrive = b.hd * io;
+        k.hardGain = b.h56 * o * a / (a + 0.018f);
+    } else {
+        k.hardDrive = 0.0f;
+        k.hardGain = 0.0f;
+    }
+    k.k1r = b.c1 * k.r;
+    k.k2r = b.c2 * k.r;
+    k.k3s = b.c3 * k.s;
+    k.k4k1r = b.c4 * k.k1r;
+}
+
+} // namespace
+
+DriveShape driveShape(float d, float colour, float a) {
+    ShapeBase b{};
+    shapeBase(b, d, colour);
+    DriveShape k;
+    shapeLevel(k, b, a);
     return k;
 }
 
@@ -683,12 +716,23 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
         }
     }
     inputPower = input;
-    // The shapes.
-    for (int j = 0; j < count; ++j) {
-        const float c = colourValue[j];
-        const float cPrime = c < 0.0f ? -1.0f : 2.0f * (c < 1.0f ? c : 1.0f) - 1.0f;
-        d[j] = driveAmount(amount[j]);
-        k[j] = driveShape(d[j], cPrime, std::sqrt(powers[j]));
+    // The shapes: amount and colour are smoothed values that settle, so their part is formed
+    // again only when one of them moved.
+    {
+        ShapeBase base{};
+        float baseAmount = 0.0f, baseColour = 0.0f;
+        for (int j = 0; j < count; ++j) {
+            const float c = colourValue[j];
+            const float cPrime = c < 0.0f ? -1.0f : 2.0f * (c < 1.0f ? c : 1.0f) - 1.0f;
+            d[j] = driveAmount(amount[j]);
+            if (j == 0 || std::bit_cast<std::uint32_t>(d[j]) != std::bit_cast<std::uint32_t>(baseAmount) ||
+                std::bit_cast<std::uint32_t>(cPrime) != std::bit_cast<std::uint32_t>(baseColour)) {
+                shapeBase(base, d[j], cPrime);
+                baseAmount = d[j];
+                baseColour = cPrime;
+            }
+            shapeLevel(k[j], base, std::sqrt(powers[j]));
+        }
     }
     // The shapers.
 #if LAKE_DRIVE_AVX2
