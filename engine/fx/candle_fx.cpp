@@ -78,6 +78,13 @@ void follow(float& v, float t, float k) {
         v = t;
 }
 
+// The step of follow leaves v as it is, to the bit: then every later step does too.
+bool followKeeps(float v, float t, float k) {
+    float w = v;
+    follow(w, t, k);
+    return std::bit_cast<std::uint32_t>(w) == std::bit_cast<std::uint32_t>(v);
+}
+
 } // namespace
 
 namespace {
@@ -457,6 +464,10 @@ void CandleFx::processBlock(float* left, float* right, int count, const Params& 
     alignas(16) float wetL[kChunk], wetR[kChunk], amounts[kChunk], colours[kChunk], mixes[kChunk], drives[kChunk];
     for (int from = 0; from < count; from += kChunk) {
         const int len = count - from < kChunk ? count - from : kChunk;
+        // Lit with every smoother where its step leaves it (to the bit): so it stays for the
+        // whole chunk, and the steps are left out.
+        const bool settled = mix != 0.0f && followKeeps(position.x, to.x, k) && followKeeps(position.y, to.y, k) &&
+                             followKeeps(colour, toColour, k) && followKeeps(mix, target, k);
         int m = 0;
         for (int n = from; n < from + len; ++n) {
             if (mix == 0.0f && target == 0.0f) {
@@ -475,10 +486,12 @@ void CandleFx::processBlock(float* left, float* right, int count, const Params& 
                     colour = toColour;
                     ops[m] = kZeroThenDrive;
                 }
-                follow(position.x, to.x, k);
-                follow(position.y, to.y, k);
-                follow(colour, toColour, k);
-                follow(mix, target, k);
+                if (!settled) {
+                    follow(position.x, to.x, k);
+                    follow(position.y, to.y, k);
+                    follow(colour, toColour, k);
+                    follow(mix, target, k);
+                }
                 at[m] = n;
                 wetL[m] = left[n];
                 wetR[m] = right[n];
