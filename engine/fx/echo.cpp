@@ -334,36 +334,57 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
     // written within it, so every read sees the frame process would. The state stays in
     // locals, out of memory between samples.
     constexpr int kStretch = 64;
-    alignas(16) float bands[2][kStretch], shapes[2][kStretch], feedbacks[kStretch], pans[kStretch];
+    // The bands and the shapes with the channels side by side, left first.
+    alignas(16) float bands[2 * kStretch], shapes[2 * kStretch], feedbacks[kStretch], pans[kStretch];
     int n = 0;
     bool off = false;
     if (!ring.empty()) {
         const std::int32_t length = static_cast<std::int32_t>(ring.size());
         EchoFrame* const frames = ring.data();
-        const float k = smoothing, lpc = lowpassCoef, hpc = highpassCoef, step = fadeStep, decay = meterDecay;
-        const float toLevel = levelTarget, toFeedback = feedbackTarget, toPan = panTarget;
-        float lv = level, fb = feedback, pn = pan, fd = fade;
-        float lp0 = lowpass[0], lp1 = lowpass[1], hp0 = highpass[0], hp1 = highpass[1];
+        const float decay = meterDecay, step = fadeStep;
+        float fd = fade;
         float meter0 = meters[0], meter1 = meters[1], bounce0 = bouncePeak[0], bounce1 = bouncePeak[1];
         std::int32_t at = writeIndex, fill = filled, silent = silentRun;
         bool known = gainKnown;
         float knownLevel = gainLevel, knownGain = gainValue;
         EchoTap now = current, before = previous;
         TapCursor nowAt(now), beforeAt(before);
+#if LAKE_ECHO_SSE
+        // Level, feedback and pan in lanes 0..2, the filters' two channels in lanes 0 and 1,
+        // each lane with the scalar operations.
+        const __m128 k = _mm_set1_ps(smoothing), targets = _mm_setr_ps(levelTarget, feedbackTarget, panTarget, 0.0f);
+        const __m128 lpc = _mm_set1_ps(lowpassCoef), hpc = _mm_set1_ps(highpassCoef);
+        __m128 smooth = _mm_setr_ps(level, feedback, pan, 0.0f);
+        __m128 lp = _mm_setr_ps(lowpass[0], lowpass[1], 0.0f, 0.0f);
+        __m128 hp = _mm_setr_ps(highpass[0], highpass[1], 0.0f, 0.0f);
+#else
+        const float k = smoothing, lpc = lowpassCoef, hpc = highpassCoef;
+        const float toLevel = levelTarget, toFeedback = feedbackTarget, toPan = panTarget;
+        float lv = level, fb = feedback, pn = pan;
+        float lp0 = lowpass[0], lp1 = lowpass[1], hp0 = highpass[0], hp1 = highpass[1];
+#endif
         while (n < count && !off) {
             // Pass 1. Sample i of the stretch sees the ring's position and fill moved on by i.
             int len = 0;
             const int most = count - n < kStretch ? count - n : kStretch;
             for (; len < most; ++len) {
+#if LAKE_ECHO_SSE
+                if (!on && _mm_cvtss_f32(smooth) < 0.00005f) {
+#else
                 if (!on && lv < 0.00005f) {
+#endif
                     off = true;
                     break;
                 }
                 if (!nowAt.readsBefore(len) || (fd < 1.0f && !beforeAt.readsBefore(len)))
                     break;
+#if LAKE_ECHO_SSE
+                smooth = flush4(_mm_add_ps(smooth, _mm_mul_ps(_mm_sub_ps(targets, smooth), k)));
+#else
                 lv = flush(lv + (toLevel - lv) * k);
                 fb = flush(fb + (toFeedback - fb) * k);
                 pn = flush(pn + (toPan - pn) * k);
+#endif
 
                 std::int32_t ahead = at + len;
                 if (ahead >= length)
@@ -377,33 +398,43 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                     e.right = f.right + fd * (e.right - f.right);
                     fd += step;
                 }
+#if LAKE_ECHO_SSE
+                const __m128 in = _mm_unpacklo_ps(_mm_set_ss(e.left), _mm_set_ss(e.right));
+                lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
+                hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
+                _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
+                alignas(16) float values[4];
+                _mm_store_ps(values, smooth);
+                levelAt[n + len] = values[0];
+                feedbacks[len] = values[1];
+                pans[len] = values[2];
+#else
                 lp0 = flush(lp0 + (e.left - lp0) * lpc);
                 hp0 = flush(hp0 + (lp0 - hp0) * hpc);
                 lp1 = flush(lp1 + (e.right - lp1) * lpc);
                 hp1 = flush(hp1 + (lp1 - hp1) * hpc);
-                bands[0][len] = lp0 - hp0;
-                bands[1][len] = lp1 - hp1;
+                bands[2 * len] = lp0 - hp0;
+                bands[2 * len + 1] = lp1 - hp1;
                 feedbacks[len] = fb;
                 pans[len] = pn;
                 levelAt[n + len] = lv;
+#endif
             }
             // Pass 2.
             int i = 0;
 #if LAKE_ECHO_SSE
-            for (; i + 4 <= len; i += 4)
-                for (int c = 0; c < 2; ++c) {
-                    const __m128 b = _mm_load_ps(bands[c] + i);
-                    _mm_store_ps(shapes[c] + i,
-                                 _mm_div_ps(b, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.85f), b), b),
-                                                                      _mm_set1_ps(1.0f)))));
-                }
+            for (; i + 2 <= len; i += 2) {
+                const __m128 b = _mm_load_ps(bands + 2 * i);
+                _mm_store_ps(shapes + 2 * i,
+                             _mm_div_ps(b, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.85f), b), b),
+                                                                  _mm_set1_ps(1.0f)))));
+            }
 #endif
-            for (; i < len; ++i)
-                for (int c = 0; c < 2; ++c)
-                    shapes[c][i] = bands[c][i] / std::sqrt(0.85f * bands[c][i] * bands[c][i] + 1.0f);
+            for (i *= 2; i < 2 * len; ++i)
+                shapes[i] = bands[i] / std::sqrt(0.85f * bands[i] * bands[i] + 1.0f);
             // Pass 3.
             for (i = 0; i < len; ++i, ++n) {
-                const float s0 = shapes[0][i], s1 = shapes[1][i];
+                const float s0 = shapes[2 * i], s1 = shapes[2 * i + 1];
                 const float g = feedbacks[i], p = pans[i], lvi = levelAt[n];
                 const EchoFrame written{(left[n] + right[n]) * 0.5f + g * s1, g * s0};
                 frames[at] = written;
@@ -436,14 +467,28 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                     bounce1 = peak1;
             }
         }
+#if LAKE_ECHO_SSE
+        alignas(16) float values[3][4];
+        _mm_store_ps(values[0], smooth);
+        _mm_store_ps(values[1], lp);
+        _mm_store_ps(values[2], hp);
+        level = values[0][0];
+        feedback = values[0][1];
+        pan = values[0][2];
+        lowpass[0] = values[1][0];
+        lowpass[1] = values[1][1];
+        highpass[0] = values[2][0];
+        highpass[1] = values[2][1];
+#else
         level = lv;
         feedback = fb;
         pan = pn;
-        fade = fd;
         lowpass[0] = lp0;
         lowpass[1] = lp1;
         highpass[0] = hp0;
         highpass[1] = hp1;
+#endif
+        fade = fd;
         meters[0] = meter0;
         meters[1] = meter1;
         bouncePeak[0] = bounce0;
