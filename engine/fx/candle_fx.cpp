@@ -207,6 +207,79 @@ struct FinishRun {
     }
 };
 
+#if LAKE_DRIVE_SSE
+// FinishRun on both channels at once: the histories' sums a channel each, the filters and
+// the mix of the dry bands with the channels in lanes 0 and 1, each lane with the
+// operations of driveFinish.
+struct FinishPair {
+    F4 hist[2][4];
+    __m128 dc, shaped, mid2350, mid665;
+    __m128 c14, c2800, c2350, c665;
+
+    FinishPair(const DriveStage* st, const DriveCoefficients& c)
+        : dc(_mm_setr_ps(st[0].dc, st[1].dc, 0.0f, 0.0f)), shaped(_mm_setr_ps(st[0].shaped, st[1].shaped, 0.0f, 0.0f)),
+          mid2350(_mm_setr_ps(st[0].mid2350, st[1].mid2350, 0.0f, 0.0f)),
+          mid665(_mm_setr_ps(st[0].mid665, st[1].mid665, 0.0f, 0.0f)), c14(_mm_set1_ps(c.c14)),
+          c2800(_mm_set1_ps(c.c2800)), c2350(_mm_set1_ps(c.c2350)), c665(_mm_set1_ps(c.c665)) {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int q = 0; q < 4; ++q)
+                hist[ch][q] = load4(st[ch].history + 4 * q);
+    }
+    float sum(int ch, F4 z) {
+        F4* h = hist[ch];
+        h[0] = h[1];
+        h[1] = h[2];
+        h[2] = h[3];
+        h[3] = z;
+        return sum4(set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f) * h[0] +
+                    set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f) * h[1] +
+                    set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f) * h[2] +
+                    set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f) * z);
+    }
+    // lowHigh: low and high1 of left and right.
+    void step(float xL, float xR, F4 zL, F4 zR, const DriveShape& k, const float* lowHigh, float& outL, float& outR) {
+        const __m128 y = _mm_unpacklo_ps(_mm_set_ss(sum(0, zL)), _mm_set_ss(sum(1, zR)));
+        const __m128 x = _mm_unpacklo_ps(_mm_set_ss(xL), _mm_set_ss(xR));
+        const __m128 lh = _mm_load_ps(lowHigh);
+        const __m128 low = lh;
+        const __m128 high1 = _mm_movehl_ps(lh, lh);
+        dc = flush4(_mm_add_ps(dc, _mm_mul_ps(_mm_sub_ps(y, dc), c14)));
+        shaped = flush4(_mm_add_ps(shaped, _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(y, dc), shaped), c2800)));
+        mid2350 = flush4(_mm_add_ps(mid2350, _mm_mul_ps(_mm_sub_ps(x, mid2350), c2350)));
+        mid665 = flush4(_mm_add_ps(mid665, _mm_mul_ps(_mm_sub_ps(x, mid665), c665)));
+        const __m128 lm = _mm_sub_ps(mid665, low);
+        const __m128 mb = _mm_sub_ps(mid2350, mid665);
+        const __m128 hb = _mm_sub_ps(x, high1);
+        __m128 out = _mm_add_ps(x, _mm_mul_ps(_mm_set1_ps(k.v), shaped));
+        out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.lowMix), low));
+        out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.lowMidMix), lm));
+        out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.highMix), hb));
+        out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.midMix), mb));
+        if (k.hard > 0.0f)
+            out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.hardTilt),
+                                             _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.76f), _mm_sub_ps(x, mid2350)),
+                                                        _mm_sub_ps(mid2350, low))));
+        outL = _mm_cvtss_f32(out);
+        outR = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+    }
+    void store(DriveStage* st) const {
+        alignas(16) float v[4][4];
+        _mm_store_ps(v[0], dc);
+        _mm_store_ps(v[1], shaped);
+        _mm_store_ps(v[2], mid2350);
+        _mm_store_ps(v[3], mid665);
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int q = 0; q < 4; ++q)
+                store4(st[ch].history + 4 * q, hist[ch][q]);
+            st[ch].dc = v[0][ch];
+            st[ch].shaped = v[1][ch];
+            st[ch].mid2350 = v[2][ch];
+            st[ch].mid665 = v[3][ch];
+        }
+    }
+};
+#endif
+
 } // namespace
 
 float DriveStage::process(float x, const DriveCoefficients& c, const DriveShape& k) {
@@ -677,7 +750,8 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     DriveShape k[kSegment];
     alignas(32) float z[8 * kSegment];
     alignas(16) float bands[4 * (kSegment + 1)];
-    float d[kSegment], follows[kSegment], powers[kSegment], lows[2][kSegment], highs[2][kSegment];
+    float d[kSegment], follows[kSegment], powers[kSegment];
+    alignas(16) float lowHigh[kSegment][4]; // low and high1 of left and right
 
     // The input follower and the band poles of both channels side by side (driveBands on
     // each): independent recursions in one loop, held in locals over the segment, out of
@@ -691,6 +765,11 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
         bands[1] = stages[0].base[1];
         bands[2] = stages[1].base[0];
         bands[3] = stages[1].base[1];
+#if LAKE_DRIVE_SSE
+        const __m128 cBand = _mm_setr_ps(c215, c215, c5350, c5350), cHigh = _mm_set1_ps(c5350);
+        __m128 lh = _mm_setr_ps(lowL, lowR, high1L, high1R);
+        __m128 h2 = _mm_setr_ps(high2L, high2R, 0.0f, 0.0f);
+#endif
         for (int j = 0; j < count; ++j) {
             const float xL = left[j], xR = right[j];
             const double e = pairPower(xL, xR);
@@ -701,6 +780,14 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
             follows[j] = follow;
             powers[j] = input;
 
+#if LAKE_DRIVE_SSE
+            // Low and high1 of both channels in four lanes, high2 in two.
+            const __m128 x2 = _mm_unpacklo_ps(_mm_set_ss(xL), _mm_set_ss(xR));
+            lh = flush4(_mm_add_ps(lh, _mm_mul_ps(_mm_sub_ps(_mm_movelh_ps(x2, x2), lh), cBand)));
+            h2 = flush4(_mm_add_ps(h2, _mm_mul_ps(_mm_sub_ps(_mm_movehl_ps(lh, lh), h2), cHigh)));
+            _mm_storeu_ps(bands + 4 * (j + 1), _mm_unpacklo_ps(lh, _mm_sub_ps(h2, lh)));
+            _mm_store_ps(lowHigh[j], lh);
+#else
             lowL = flush(lowL + (xL - lowL) * c215);
             lowR = flush(lowR + (xR - lowR) * c215);
             high1L = flush(high1L + (xL - high1L) * c5350);
@@ -712,11 +799,19 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
             b[1] = high2L - lowL;
             b[2] = lowR;
             b[3] = high2R - lowR;
-            lows[0][j] = lowL;
-            highs[0][j] = high1L;
-            lows[1][j] = lowR;
-            highs[1][j] = high1R;
+            lowHigh[j][0] = lowL;
+            lowHigh[j][1] = lowR;
+            lowHigh[j][2] = high1L;
+            lowHigh[j][3] = high1R;
+#endif
         }
+#if LAKE_DRIVE_SSE
+        alignas(16) float v[2][4];
+        _mm_store_ps(v[0], lh);
+        _mm_store_ps(v[1], h2);
+        lowL = v[0][0], lowR = v[0][1], high1L = v[0][2], high1R = v[0][3];
+        high2L = v[1][0], high2R = v[1][1];
+#endif
         stages[0].low = lowL;
         stages[0].high1 = high1L;
         stages[0].high2 = high2L;
@@ -762,12 +857,22 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     }
     // Back at the sample rate, both channels side by side, and the output follower and the
     // level compensation on each pair as it comes: independent recursions in one loop.
+#if LAKE_DRIVE_SSE
+    FinishPair fin(stages, coef);
+#else
     FinishRun finL(stages[0], coef), finR(stages[1], coef);
+#endif
     float output = outputPower, level = gain;
     const float c2_6 = coef.c2_6, c1_25 = coef.c1_25;
     for (int j = 0; j < count; ++j) {
-        const float yL = finL.step(left[j], load4(z + 8 * j), k[j], lows[0][j], highs[0][j]);
-        const float yR = finR.step(right[j], load4(z + 8 * j + 4), k[j], lows[1][j], highs[1][j]);
+#if LAKE_DRIVE_SSE
+        float yL, yR;
+        fin.step(left[j], right[j], load4(z + 8 * j), load4(z + 8 * j + 4), k[j], lowHigh[j], yL, yR);
+#else
+        const float* const lhj = lowHigh[j];
+        const float yL = finL.step(left[j], load4(z + 8 * j), k[j], lhj[0], lhj[2]);
+        const float yR = finR.step(right[j], load4(z + 8 * j + 4), k[j], lhj[1], lhj[3]);
+#endif
         const float follow = follows[j];
         const float power = powers[j];
         const double e2 = pairPower(yL, yR);
@@ -787,8 +892,12 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
         left[j] = yL * scale;
         right[j] = yR * scale;
     }
+#if LAKE_DRIVE_SSE
+    fin.store(stages);
+#else
     finL.store(stages[0]);
     finR.store(stages[1]);
+#endif
     outputPower = output;
     gain = level;
 }
