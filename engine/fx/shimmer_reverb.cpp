@@ -261,11 +261,22 @@ inline bool admit(ShimmerReverb& r, float L, float R, float x) {
     return true;
 }
 
-// The input power follower and what colour and x give, formed again only when they moved.
-inline void prepare(ShimmerReverb& r, float L, float R, float x, float colour) {
+// One step of the input power follower.
+inline float followPower(float follower, float L, float R, float rise, float fall) {
     float pw = 0.5f * (L * L + R * R);
-    r.follower = flush(r.follower + (pw - r.follower) * (pw <= r.follower ? r.fallCoef : r.riseCoef));
+    return flush(follower + (pw - follower) * (pw <= follower ? fall : rise));
+}
 
+// What colour and x give, formed again only when they moved.
+inline void prepareShape(ShimmerReverb& r, float x, float colour);
+
+// The input power follower and what colour and x give.
+inline void prepare(ShimmerReverb& r, float L, float R, float x, float colour) {
+    r.follower = followPower(r.follower, L, R, r.riseCoef, r.fallCoef);
+    prepareShape(r, x, colour);
+}
+
+inline void prepareShape(ShimmerReverb& r, float x, float colour) {
     if (!r.colourKnown || colour != r.knownColour) {
         const float w = r.radiansPerHz;
         r.gA = onePole((47.0f * colour + 68.0f) * w);
@@ -461,11 +472,20 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
     for (int from = 0; from < count; from += kChunk) {
         const int len = count - from < kChunk ? count - from : kChunk;
         int m = 0;
+        // The hold and the follower in locals: out of memory between samples.
+        std::int32_t holding = hold;
+        float power = follower;
         for (int n = from; n < from + len; ++n) {
             const float L = left[n], R = right[n], x = amount[n];
-            if (!admit(*this, L, R, x))
+            // admit
+            if (x > 0.0f && (L != 0.0f || R != 0.0f))
+                holding = holdLength;
+            else if (holding < 1)
                 continue;
-            prepare(*this, L, R, x, colour[n]);
+            else
+                --holding;
+            power = followPower(power, L, R, riseCoef, fallCoef);
+            prepareShape(*this, x, colour[n]);
             at[m] = n;
             a0[m] = (0.88f * L + 0.12f * R) * inputGain;
             a1[m] = (0.88f * R + 0.12f * L) * inputGain;
@@ -473,12 +493,14 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
             gBs[m] = gB;
             gds[m] = gd;
             loops[m] = loopGain;
-            fol[m] = follower;
+            fol[m] = power;
             wet[m] = wetDrive;
             dry[m] = dryGain;
             xs[m] = x;
             ++m;
         }
+        hold = holding;
+        follower = power;
         shiftBoth(shifters, a0, a1, gAs, gBs, m);
         for (int stage = 0; stage < 6; stage += 2) {
             diffuseRun(allpasses[stage], a0, m);
