@@ -196,7 +196,30 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
             reverb.processBlock(cl, cr, amtAt, blendAt, tapAtL, tapAtR, count);
             // The loudness compensation, then the soft clip four samples at a time, then the
             // meters (a recursion) one by one.
-            for (int n = 0; n < count; ++n) {
+            // Inputs that all stayed at the gain's for the whole chunk leave it as it is.
+            bool gainSame = gainKnown;
+            int same = 0;
+#if LAKE_OUTPUT_SSE
+            {
+                const __m128 e = _mm_set1_ps(gainEcho), mx = _mm_set1_ps(gainMix), gx = _mm_set1_ps(gainX);
+                const __m128 gy = _mm_set1_ps(gainY), gb = _mm_set1_ps(gainBlend), gl = _mm_set1_ps(gainLevel);
+                for (; gainSame && same + 4 <= count; same += 4) {
+                    __m128 eq = _mm_and_ps(_mm_cmpeq_ps(_mm_load_ps(echoAt + same), e),
+                                           _mm_cmpeq_ps(_mm_load_ps(mixAt + same), mx));
+                    eq = _mm_and_ps(eq, _mm_and_ps(_mm_cmpeq_ps(_mm_load_ps(xAt + same), gx),
+                                                   _mm_cmpeq_ps(_mm_load_ps(yAt + same), gy)));
+                    eq = _mm_and_ps(eq, _mm_and_ps(_mm_cmpeq_ps(_mm_load_ps(blendAt + same), gb),
+                                                   _mm_cmpeq_ps(_mm_load_ps(levelAt + same), gl)));
+                    gainSame = _mm_movemask_ps(eq) == 0xf;
+                }
+            }
+#endif
+            for (; gainSame && same < count; ++same)
+                gainSame = !(echoAt[same] != gainEcho || mixAt[same] != gainMix || xAt[same] != gainX ||
+                             yAt[same] != gainY || blendAt[same] != gainBlend || levelAt[same] != gainLevel);
+            for (int n = 0; gainSame && n < count; ++n)
+                gainAt[n] = g;
+            for (int n = 0; !gainSame && n < count; ++n) {
                 const float b = blendAt[n];
                 // Loudness compensation for a loud echo, a hot candle and the long reverb; its
                 // inputs are smoothed and settle, so it is formed again only when one moved.
