@@ -201,6 +201,29 @@ void BM_EchoProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_EchoProcess)->Arg(0)->Arg(1);
 
+// The same through processBlock, a control tick of 48 pairs a call.
+void BM_EchoBlock(benchmark::State& state) {
+    auto echo = std::make_unique<Echo>();
+    echo->setSampleRate(kRate);
+    Params p = candleParams(0.5f, 0.5f);
+    p[ParamId::Reverse] = state.range(0) ? 1.0f : 0.0f;
+    std::vector<float> l(kBlock), r(kBlock), levels(48);
+    splitChannels(noiseBlock(kBlock, 4), l, r);
+    std::vector<float> bl(l.size()), br(r.size());
+    for (auto _ : state) {
+        bl = l;
+        br = r;
+        for (int i = 0; i + 48 <= kBlock; i += 48) {
+            echo->configure(p, 100.0f);
+            echo->processBlock(bl.data() + i, br.data() + i, 48, levels.data());
+        }
+        benchmark::DoNotOptimize(bl.data());
+        benchmark::DoNotOptimize(br.data());
+    }
+    setRealtime(state, kBlock);
+}
+BENCHMARK(BM_EchoBlock)->Arg(0)->Arg(1);
+
 // Candle and echo on silence: fresh (arg 0), or after a second of noise and 40 s of
 // tails (arg 1). Equal speeds mean the tails end in exact zeros, not subnormals.
 void BM_FxIdle(benchmark::State& state) {

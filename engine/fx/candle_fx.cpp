@@ -1,6 +1,7 @@
 #include "engine/fx/candle_fx.h"
 #include "engine/fx/fx_lines.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -77,6 +78,13 @@ void follow(float& v, float t, float k) {
         v = t;
 }
 
+// The step of follow leaves v as it is, to the bit: then every later step does too.
+bool followKeeps(float v, float t, float k) {
+    float w = v;
+    follow(w, t, k);
+    return std::bit_cast<std::uint32_t>(w) == std::bit_cast<std::uint32_t>(v);
+}
+
 } // namespace
 
 namespace {
@@ -151,6 +159,126 @@ inline F4 shapeChannel(float base0, float base1, float b0, float b1, const Drive
     }
     return z;
 }
+
+// driveFinish over a segment with the channel's state in locals: stored to the stage only
+// once at the end, it stays out of memory between samples (where the compiler would keep
+// it, since the stage might alias the sample arrays).
+struct FinishRun {
+    F4 h0, h1, h2, h3; // history 0..15
+    float dc, shaped, mid2350, mid665;
+    float c14, c2800, c2350, c665;
+
+    FinishRun(const DriveStage& st, const DriveCoefficients& c)
+        : h0(load4(st.history)), h1(load4(st.history + 4)), h2(load4(st.history + 8)), h3(load4(st.history + 12)),
+          dc(st.dc), shaped(st.shaped), mid2350(st.mid2350), mid665(st.mid665), c14(c.c14), c2800(c.c2800),
+          c2350(c.c2350), c665(c.c665) {}
+    // The operations of driveFinish.
+    float step(float x, F4 z, const DriveShape& k, float low, float high1) {
+        h0 = h1;
+        h1 = h2;
+        h2 = h3;
+        h3 = z;
+        const float y = sum4(set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f) * h0 +
+                             set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f) * h1 +
+                             set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f) * h2 +
+                             set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f) * z);
+        dc = flush(dc + (y - dc) * c14);
+        shaped = flush(shaped + ((y - dc) - shaped) * c2800);
+        mid2350 = flush(mid2350 + (x - mid2350) * c2350);
+        mid665 = flush(mid665 + (x - mid665) * c665);
+
+        const float lm = mid665 - low;
+        const float mb = mid2350 - mid665;
+        const float hb = x - high1;
+        float out = x + k.v * shaped + k.lowMix * low + k.lowMidMix * lm + k.highMix * hb + k.midMix * mb;
+        if (k.hard > 0.0f)
+            out += k.hardTilt * (0.76f * (x - mid2350) + (mid2350 - low));
+        return out;
+    }
+    void store(DriveStage& st) const {
+        store4(st.history, h0);
+        store4(st.history + 4, h1);
+        store4(st.history + 8, h2);
+        store4(st.history + 12, h3);
+        st.dc = dc;
+        st.shaped = shaped;
+        st.mid2350 = mid2350;
+        st.mid665 = mid665;
+    }
+};
+
+#if LAKE_DRIVE_SSE
+// FinishRun on both channels at once: the histories' sums a channel each, the filters and
+// the mix of the dry bands with the channels in lanes 0 and 1, each lane with the
+// operations of driveFinish.
+struct FinishPair {
+    F4 hist[2][4];
+    __m128 dc, shaped, mid2350, mid665;
+    __m128 c14, c2800, c2350, c665;
+
+    FinishPair(const DriveStage* st, const DriveCoefficients& c)
+        : dc(_mm_setr_ps(st[0].dc, st[1].dc, 0.0f, 0.0f)), shaped(_mm_setr_ps(st[0].shaped, st[1].shaped, 0.0f, 0.0f)),
+          mid2350(_mm_setr_ps(st[0].mid2350, st[1].mid2350, 0.0f, 0.0f)),
+          mid665(_mm_setr_ps(st[0].mid665, st[1].mid665, 0.0f, 0.0f)), c14(_mm_set1_ps(c.c14)),
+          c2800(_mm_set1_ps(c.c2800)), c2350(_mm_set1_ps(c.c2350)), c665(_mm_set1_ps(c.c665)) {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int q = 0; q < 4; ++q)
+                hist[ch][q] = load4(st[ch].history + 4 * q);
+    }
+    float sum(int ch, F4 z) {
+        F4* h = hist[ch];
+        h[0] = h[1];
+        h[1] = h[2];
+        h[2] = h[3];
+        h[3] = z;
+        return sum4(set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f) * h[0] +
+                    set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f) * h[1] +
+                    set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f) * h[2] +
+                    set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f) * z);
+    }
+    // lowHigh: low and high1 of left and right.
+    void step(float xL, float xR, F4 zL, F4 zR, const DriveShape& k, const float* lowHigh, float& outL, float& outR) {
+        const __m128 y = _mm_unpacklo_ps(_mm_set_ss(sum(0, zL)), _mm_set_ss(sum(1, zR)));
+        const __m128 x = _mm_unpacklo_ps(_mm_set_ss(xL), _mm_set_ss(xR));
+        const __m128 lh = _mm_load_ps(lowHigh);
+        const __m128 low = lh;
+        const __m128 high1 = _mm_movehl_ps(lh, lh);
+        dc = flush4(_mm_add_ps(dc, _mm_mul_ps(_mm_sub_ps(y, dc), c14)));
+        shaped = flush4(_mm_add_ps(shaped, _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(y, dc), shaped), c2800)));
+        mid2350 = flush4(_mm_add_ps(mid2350, _mm_mul_ps(_mm_sub_ps(x, mid2350), c2350)));
+        mid665 = flush4(_mm_add_ps(mid665, _mm_mul_ps(_mm_sub_ps(x, mid665), c665)));
+        const __m128 lm = _mm_sub_ps(mid665, low);
+        const __m128 mb = _mm_sub_ps(mid2350, mid665);
+        const __m128 hb = _mm_sub_ps(x, high1);
+        __m128 out = _mm_add_ps(x, _mm_mul_ps(_mm_set1_ps(k.v), shaped));
+        out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.lowMix), low));
+        out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.lowMidMix), lm));
+        out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.highMix), hb));
+        out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.midMix), mb));
+        if (k.hard > 0.0f)
+            out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.hardTilt),
+                                             _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.76f), _mm_sub_ps(x, mid2350)),
+                                                        _mm_sub_ps(mid2350, low))));
+        outL = _mm_cvtss_f32(out);
+        outR = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+    }
+    void store(DriveStage* st) const {
+        alignas(16) float v[4][4];
+        _mm_store_ps(v[0], dc);
+        _mm_store_ps(v[1], shaped);
+        _mm_store_ps(v[2], mid2350);
+        _mm_store_ps(v[3], mid665);
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int q = 0; q < 4; ++q)
+                store4(st[ch].history + 4 * q, hist[ch][q]);
+            st[ch].dc = v[0][ch];
+            st[ch].shaped = v[1][ch];
+            st[ch].mid2350 = v[2][ch];
+            st[ch].mid665 = v[3][ch];
+        }
+    }
+};
+#endif
 
 } // namespace
 
@@ -245,30 +373,32 @@ bool driveAvx2Available() { return false; }
 bool setDriveAvx2(bool on) { return !on; }
 #endif
 
-DriveShape driveShape(float d, float colour, float a) {
+namespace {
+
+// The part of driveShape that depends only on d and the colour: the whole shape but for the
+// level terms, and the factors the level terms are formed with.
+struct ShapeBase {
     DriveShape k;
+    float rd, sd, hd, h56; // the factors of r, s, hardDrive and hardGain
+    float c1, c2, c3, c4;  // the colour's factors of k1r, k2r, k3s, k4k1r
+};
+
+inline void shapeBase(ShapeBase& b, float d, float colour) {
+    DriveShape& k = b.k;
     k.colour = colour;
-    // Louder input drives less: the shaper works on the signal relative to its level.
-    const float o = 1.5f * a + 0.06f;
-    const float io = 1.0f / o;
-    k.r = ((2.35f * d + 1.65f) * d + 0.24f) * io;
-    k.s = (0.24f * colour + 1.0f) * ((5.2f * d * d + 2.5f) * d + 0.25f) * io;
+    b.rd = (2.35f * d + 1.65f) * d + 0.24f;
+    b.sd = (0.24f * colour + 1.0f) * ((5.2f * d * d + 2.5f) * d + 0.25f);
     k.v = (1.14f - 0.14f * d) * d;
     float h = (d - 0.72f) / 0.28f;
     h = h < 0.0f ? 0.0f : (h > 1.0f ? 1.0f : h);
     k.hard = (3.0f - 2.0f * h) * h * h;
-    if (k.hard > 0.0f) {
-        k.hardDrive = (2.25f * k.hard + 3.6f) * io;
-        k.hardGain = 0.56f * k.hard * o * a / (a + 0.018f);
-    } else {
-        k.hardDrive = 0.0f;
-        k.hardGain = 0.0f;
-    }
+    b.hd = 2.25f * k.hard + 3.6f;
+    b.h56 = 0.56f * k.hard;
     const float c = colour;
-    k.k1r = (1.5f + 0.45f * c) * k.r;
-    k.k2r = (0.61f - 0.11f * c) * k.r;
-    k.k3s = (0.32f - 0.12f * c) * k.s;
-    k.k4k1r = (0.48f - 0.13f * c) * k.k1r;
+    b.c1 = 1.5f + 0.45f * c;
+    b.c2 = 0.61f - 0.11f * c;
+    b.c3 = 0.32f - 0.12f * c;
+    b.c4 = 0.48f - 0.13f * c;
     k.k5 = 0.83f + 0.21f * c;
     k.k6 = 0.46f - 0.14f * c;
     k.v3 = k.v * k.v * k.v;
@@ -278,6 +408,36 @@ DriveShape driveShape(float d, float colour, float a) {
     k.highMix = k.v * (0.42f * c - 0.15f);
     k.midMix = k.v3 * (0.28f + 0.24f * c);
     k.hardTilt = 0.31f * k.hard * c * c * c;
+}
+
+// The level terms on top of the base.
+inline void shapeLevel(DriveShape& k, const ShapeBase& b, float a) {
+    k = b.k;
+    // Louder input drives less: the shaper works on the signal relative to its level.
+    const float o = 1.5f * a + 0.06f;
+    const float io = 1.0f / o;
+    k.r = b.rd * io;
+    k.s = b.sd * io;
+    if (k.hard > 0.0f) {
+        k.hardDrive = b.hd * io;
+        k.hardGain = b.h56 * o * a / (a + 0.018f);
+    } else {
+        k.hardDrive = 0.0f;
+        k.hardGain = 0.0f;
+    }
+    k.k1r = b.c1 * k.r;
+    k.k2r = b.c2 * k.r;
+    k.k3s = b.c3 * k.s;
+    k.k4k1r = b.c4 * k.k1r;
+}
+
+} // namespace
+
+DriveShape driveShape(float d, float colour, float a) {
+    ShapeBase b{};
+    shapeBase(b, d, colour);
+    DriveShape k;
+    shapeLevel(k, b, a);
     return k;
 }
 
@@ -377,6 +537,10 @@ void CandleFx::processBlock(float* left, float* right, int count, const Params& 
     alignas(16) float wetL[kChunk], wetR[kChunk], amounts[kChunk], colours[kChunk], mixes[kChunk], drives[kChunk];
     for (int from = 0; from < count; from += kChunk) {
         const int len = count - from < kChunk ? count - from : kChunk;
+        // Lit with every smoother where its step leaves it (to the bit): so it stays for the
+        // whole chunk, and the steps are left out.
+        const bool settled = mix != 0.0f && followKeeps(position.x, to.x, k) && followKeeps(position.y, to.y, k) &&
+                             followKeeps(colour, toColour, k) && followKeeps(mix, target, k);
         int m = 0;
         for (int n = from; n < from + len; ++n) {
             if (mix == 0.0f && target == 0.0f) {
@@ -395,10 +559,12 @@ void CandleFx::processBlock(float* left, float* right, int count, const Params& 
                     colour = toColour;
                     ops[m] = kZeroThenDrive;
                 }
-                follow(position.x, to.x, k);
-                follow(position.y, to.y, k);
-                follow(colour, toColour, k);
-                follow(mix, target, k);
+                if (!settled) {
+                    follow(position.x, to.x, k);
+                    follow(position.y, to.y, k);
+                    follow(colour, toColour, k);
+                    follow(mix, target, k);
+                }
                 at[m] = n;
                 wetL[m] = left[n];
                 wetR[m] = right[n];
@@ -584,38 +750,97 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     DriveShape k[kSegment];
     alignas(32) float z[8 * kSegment];
     alignas(16) float bands[4 * (kSegment + 1)];
-    float d[kSegment], follows[kSegment], powers[kSegment], lows[2][kSegment], highs[2][kSegment];
-    float ys[2][kSegment];
+    float d[kSegment], follows[kSegment], powers[kSegment];
+    alignas(16) float lowHigh[kSegment][4]; // low and high1 of left and right
 
-    // The input follower, then the shapes.
-    for (int j = 0; j < count; ++j) {
-        const double e = pairPower(left[j], right[j]);
-        const float follow = e > inputPower ? coef.c9 : coef.c1_25;
-        inputPower = static_cast<float>(inputPower + (e - inputPower) * follow);
-        if (inputPower < kPowerFlush)
-            inputPower = 0.0f;
-        follows[j] = follow;
-        powers[j] = inputPower;
-    }
-    for (int j = 0; j < count; ++j) {
-        const float c = colourValue[j];
-        const float cPrime = c < 0.0f ? -1.0f : 2.0f * (c < 1.0f ? c : 1.0f) - 1.0f;
-        d[j] = driveAmount(amount[j]);
-        k[j] = driveShape(d[j], cPrime, std::sqrt(powers[j]));
-    }
-    // The band poles of both channels.
-    for (int ch = 0; ch < 2; ++ch) {
-        DriveStage& st = stages[ch];
-        const float* x = ch == 0 ? left : right;
-        bands[2 * ch] = st.base[0];
-        bands[2 * ch + 1] = st.base[1];
+    // The input follower and the band poles of both channels side by side (driveBands on
+    // each): independent recursions in one loop, held in locals over the segment, out of
+    // memory between samples.
+    float input = inputPower;
+    {
+        const float c215 = coef.c215, c5350 = coef.c5350, c9 = coef.c9, c1_25 = coef.c1_25;
+        float lowL = stages[0].low, high1L = stages[0].high1, high2L = stages[0].high2;
+        float lowR = stages[1].low, high1R = stages[1].high1, high2R = stages[1].high2;
+        bands[0] = stages[0].base[0];
+        bands[1] = stages[0].base[1];
+        bands[2] = stages[1].base[0];
+        bands[3] = stages[1].base[1];
+#if LAKE_DRIVE_SSE
+        const __m128 cBand = _mm_setr_ps(c215, c215, c5350, c5350), cHigh = _mm_set1_ps(c5350);
+        __m128 lh = _mm_setr_ps(lowL, lowR, high1L, high1R);
+        __m128 h2 = _mm_setr_ps(high2L, high2R, 0.0f, 0.0f);
+#endif
         for (int j = 0; j < count; ++j) {
-            driveBands(st, x[j], coef, bands[4 * (j + 1) + 2 * ch], bands[4 * (j + 1) + 2 * ch + 1]);
-            lows[ch][j] = st.low;
-            highs[ch][j] = st.high1;
+            const float xL = left[j], xR = right[j];
+            const double e = pairPower(xL, xR);
+            const float follow = e > input ? c9 : c1_25;
+            input = static_cast<float>(input + (e - input) * follow);
+            if (input < kPowerFlush)
+                input = 0.0f;
+            follows[j] = follow;
+            powers[j] = input;
+
+#if LAKE_DRIVE_SSE
+            // Low and high1 of both channels in four lanes, high2 in two.
+            const __m128 x2 = _mm_unpacklo_ps(_mm_set_ss(xL), _mm_set_ss(xR));
+            lh = flush4(_mm_add_ps(lh, _mm_mul_ps(_mm_sub_ps(_mm_movelh_ps(x2, x2), lh), cBand)));
+            h2 = flush4(_mm_add_ps(h2, _mm_mul_ps(_mm_sub_ps(_mm_movehl_ps(lh, lh), h2), cHigh)));
+            _mm_storeu_ps(bands + 4 * (j + 1), _mm_unpacklo_ps(lh, _mm_sub_ps(h2, lh)));
+            _mm_store_ps(lowHigh[j], lh);
+#else
+            lowL = flush(lowL + (xL - lowL) * c215);
+            lowR = flush(lowR + (xR - lowR) * c215);
+            high1L = flush(high1L + (xL - high1L) * c5350);
+            high1R = flush(high1R + (xR - high1R) * c5350);
+            high2L = flush(high2L + (high1L - high2L) * c5350);
+            high2R = flush(high2R + (high1R - high2R) * c5350);
+            float* const b = bands + 4 * (j + 1);
+            b[0] = lowL;
+            b[1] = high2L - lowL;
+            b[2] = lowR;
+            b[3] = high2R - lowR;
+            lowHigh[j][0] = lowL;
+            lowHigh[j][1] = lowR;
+            lowHigh[j][2] = high1L;
+            lowHigh[j][3] = high1R;
+#endif
         }
-        st.base[0] = bands[4 * count + 2 * ch];
-        st.base[1] = bands[4 * count + 2 * ch + 1];
+#if LAKE_DRIVE_SSE
+        alignas(16) float v[2][4];
+        _mm_store_ps(v[0], lh);
+        _mm_store_ps(v[1], h2);
+        lowL = v[0][0], lowR = v[0][1], high1L = v[0][2], high1R = v[0][3];
+        high2L = v[1][0], high2R = v[1][1];
+#endif
+        stages[0].low = lowL;
+        stages[0].high1 = high1L;
+        stages[0].high2 = high2L;
+        stages[1].low = lowR;
+        stages[1].high1 = high1R;
+        stages[1].high2 = high2R;
+        for (int ch = 0; ch < 2; ++ch) {
+            stages[ch].base[0] = bands[4 * count + 2 * ch];
+            stages[ch].base[1] = bands[4 * count + 2 * ch + 1];
+        }
+    }
+    inputPower = input;
+    // The shapes: amount and colour are smoothed values that settle, so their part is formed
+    // again only when one of them moved.
+    {
+        ShapeBase base{};
+        float baseAmount = 0.0f, baseColour = 0.0f;
+        for (int j = 0; j < count; ++j) {
+            const float c = colourValue[j];
+            const float cPrime = c < 0.0f ? -1.0f : 2.0f * (c < 1.0f ? c : 1.0f) - 1.0f;
+            d[j] = driveAmount(amount[j]);
+            if (j == 0 || std::bit_cast<std::uint32_t>(d[j]) != std::bit_cast<std::uint32_t>(baseAmount) ||
+                std::bit_cast<std::uint32_t>(cPrime) != std::bit_cast<std::uint32_t>(baseColour)) {
+                shapeBase(base, d[j], cPrime);
+                baseAmount = d[j];
+                baseColour = cPrime;
+            }
+            shapeLevel(k[j], base, std::sqrt(powers[j]));
+        }
     }
     // The shapers.
 #if LAKE_DRIVE_AVX2
@@ -630,35 +855,51 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
                 store4(z + 8 * j + 4 * ch, shapeChannel(base[0], base[1], base[4], base[5], k[j]));
             }
     }
-    // Back at the sample rate.
-    for (int ch = 0; ch < 2; ++ch) {
-        DriveStage& st = stages[ch];
-        const float* x = ch == 0 ? left : right;
-        for (int j = 0; j < count; ++j)
-            ys[ch][j] = driveFinish(st, x[j], load4(z + 8 * j + 4 * ch), coef, k[j], lows[ch][j], highs[ch][j]);
-    }
-    // The output follower and the level compensation.
+    // Back at the sample rate, both channels side by side, and the output follower and the
+    // level compensation on each pair as it comes: independent recursions in one loop.
+#if LAKE_DRIVE_SSE
+    FinishPair fin(stages, coef);
+#else
+    FinishRun finL(stages[0], coef), finR(stages[1], coef);
+#endif
+    float output = outputPower, level = gain;
+    const float c2_6 = coef.c2_6, c1_25 = coef.c1_25;
     for (int j = 0; j < count; ++j) {
-        const float yL = ys[0][j], yR = ys[1][j];
+#if LAKE_DRIVE_SSE
+        float yL, yR;
+        fin.step(left[j], right[j], load4(z + 8 * j), load4(z + 8 * j + 4), k[j], lowHigh[j], yL, yR);
+#else
+        const float* const lhj = lowHigh[j];
+        const float yL = finL.step(left[j], load4(z + 8 * j), k[j], lhj[0], lhj[2]);
+        const float yR = finR.step(right[j], load4(z + 8 * j + 4), k[j], lhj[1], lhj[3]);
+#endif
         const float follow = follows[j];
         const float power = powers[j];
         const double e2 = pairPower(yL, yR);
-        outputPower = static_cast<float>(outputPower + (e2 - outputPower) * follow);
-        if (outputPower < kPowerFlush)
-            outputPower = 0.0f;
+        output = static_cast<float>(output + (e2 - output) * follow);
+        if (output < kPowerFlush)
+            output = 0.0f;
 
-        float g = std::sqrt((power + 0.00001f) / (outputPower + 0.00001f));
+        float g = std::sqrt((power + 0.00001f) / (output + 0.00001f));
         const float lowest = 0.75f - 0.135f * k[j].hard;
         g = g < lowest ? lowest : (g < 1.67f ? g : 1.67f);
-        gain += (g - gain) * (gain > g ? coef.c2_6 : coef.c1_25);
+        level += (g - level) * (level > g ? c2_6 : c1_25);
 
         float w = 1.0f + 0.58f * d[j] * d[j] / (1.0f + 4.0f * power);
         if (k[j].hard > 0.0f)
             w += 0.08f * k[j].hard / (9.0f * power + 1.0f);
-        const float scale = (k[j].v * (gain - 1.0f) + 1.0f) * w;
+        const float scale = (k[j].v * (level - 1.0f) + 1.0f) * w;
         left[j] = yL * scale;
         right[j] = yR * scale;
     }
+#if LAKE_DRIVE_SSE
+    fin.store(stages);
+#else
+    finL.store(stages[0]);
+    finR.store(stages[1]);
+#endif
+    outputPower = output;
+    gain = level;
 }
 
 float CandleFx::updateGlow(const Params& p) {

@@ -32,15 +32,20 @@ const GrainTable& grainWindowTable() {
     return table;
 }
 
-// 0.5 - 0.5 cos(2 pi n / a) for 0 <= n < a.
-float grainWindow(std::int32_t n, std::int32_t a) {
+// 0.5 - 0.5 cos(2 pi n / a) for 0 <= n < a, with scale = 2048 / a.
+float grainWindowScaled(std::int32_t n, float scale) {
     const GrainTable& t = grainWindowTable();
-    float x = static_cast<float>(n) * (static_cast<float>(kGrainTableSize) / static_cast<float>(a));
+    float x = static_cast<float>(n) * scale;
     int i = static_cast<int>(x);
     if (i >= kGrainTableSize)
         i = kGrainTableSize - 1;
     float f = x - static_cast<float>(i);
     return t[static_cast<std::size_t>(i)] + f * (t[static_cast<std::size_t>(i) + 1] - t[static_cast<std::size_t>(i)]);
+}
+
+// The same, scale formed here.
+float grainWindow(std::int32_t n, std::int32_t a) {
+    return grainWindowScaled(n, static_cast<float>(kGrainTableSize) / static_cast<float>(a));
 }
 
 
@@ -110,19 +115,78 @@ void Echo::skipSilence(int n) {
     }
 }
 
-EchoFrame EchoTap::read(const Echo& echo) {
-    if (!reverse)
-        return echo.past(delay);
+namespace {
+
+// The ring as Echo::past reads it, with the write position and fill count at hand.
+struct RingView {
+    const EchoFrame* ring;
+    std::int32_t length, writeIndex, filled;
+    EchoFrame past(std::int32_t back) const {
+        if (filled < back || back < 1)
+            return EchoFrame{0.0f, 0.0f};
+        std::int32_t i = writeIndex - back;
+        if (i < 0)
+            i += length;
+        return ring[i];
+    }
+};
+
+EchoFrame readTap(EchoTap& tap, const RingView& view) {
+    if (!tap.reverse)
+        return view.past(tap.delay);
     // Two grains half a cycle apart, each reading backwards one frame per sample from
     // 2 frames back to 2A frames back, cross-faded by a raised cosine.
-    const std::int32_t a = grainCycle(delay);
-    phase = phase + 1 < a ? phase + 1 : 0;
-    std::int32_t n = phase;
-    std::int32_t m = (delay / 2 + n) % a;
-    EchoFrame g1 = echo.past(2 * n + 2);
-    EchoFrame g2 = echo.past(2 * m + 2);
+    const std::int32_t a = grainCycle(tap.delay);
+    tap.phase = tap.phase + 1 < a ? tap.phase + 1 : 0;
+    std::int32_t n = tap.phase;
+    std::int32_t m = (tap.delay / 2 + n) % a;
+    EchoFrame g1 = view.past(2 * n + 2);
+    EchoFrame g2 = view.past(2 * m + 2);
     float w = grainWindow(n, a);
     return EchoFrame{w * g1.left + (1.0f - w) * g2.left, w * g1.right + (1.0f - w) * g2.right};
+}
+
+// A tap's reads over a block: the reverse grains' positions n (the phase) and
+// m = (delay / 2 + n) mod A move on by one a sample (mod A), so they are kept rather than
+// formed again, and the window's scale 2048 / A is formed once.
+struct TapCursor {
+    EchoTap* tap;
+    std::int32_t a = 2, n = 0, m = 0;
+    float scale = 0.0f;
+
+    explicit TapCursor(EchoTap& t) : tap(&t) {
+        if (!t.reverse)
+            return;
+        a = grainCycle(t.delay);
+        n = t.phase + 1 < a ? t.phase + 1 : 0;
+        m = (t.delay / 2 + n) % a;
+        scale = static_cast<float>(kGrainTableSize) / static_cast<float>(a);
+    }
+    // Whether the next read reaches further back than `written` frames.
+    bool readsBefore(int written) const {
+        if (!tap->reverse)
+            return tap->delay > written;
+        return 2 * n + 2 > written && 2 * m + 2 > written;
+    }
+    // The same as readTap.
+    EchoFrame read(const RingView& view) {
+        if (!tap->reverse)
+            return view.past(tap->delay);
+        tap->phase = n;
+        const EchoFrame g1 = view.past(2 * n + 2);
+        const EchoFrame g2 = view.past(2 * m + 2);
+        const float w = grainWindowScaled(n, scale);
+        n = n + 1 < a ? n + 1 : 0;
+        m = m + 1 < a ? m + 1 : 0;
+        return EchoFrame{w * g1.left + (1.0f - w) * g2.left, w * g1.right + (1.0f - w) * g2.right};
+    }
+};
+
+} // namespace
+
+EchoFrame EchoTap::read(const Echo& echo) {
+    return readTap(*this, RingView{echo.ring.data(), static_cast<std::int32_t>(echo.ring.size()), echo.writeIndex,
+                                   echo.filled});
 }
 
 void Echo::setSampleRate(float rate) {
@@ -260,6 +324,190 @@ void Echo::process(float& left, float& right) {
         meters[c] = decayed > peak ? decayed : peak;
         if (peak > bouncePeak[c])
             bouncePeak[c] = peak;
+    }
+}
+
+void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
+    // process on each pair in turn, in stretches staged in three passes: the smoothers, taps
+    // and filters (recursions), then the soft clips four at a time, then the ring, the
+    // outputs and the meters. A stretch ends before a sample whose taps would read a frame
+    // written within it, so every read sees the frame process would. The state stays in
+    // locals, out of memory between samples.
+    constexpr int kStretch = 64;
+    // The bands and the shapes with the channels side by side, left first.
+    alignas(16) float bands[2 * kStretch], shapes[2 * kStretch], feedbacks[kStretch], pans[kStretch];
+    int n = 0;
+    bool off = false;
+    if (!ring.empty()) {
+        const std::int32_t length = static_cast<std::int32_t>(ring.size());
+        EchoFrame* const frames = ring.data();
+        const float decay = meterDecay, step = fadeStep;
+        float fd = fade;
+        float meter0 = meters[0], meter1 = meters[1], bounce0 = bouncePeak[0], bounce1 = bouncePeak[1];
+        std::int32_t at = writeIndex, fill = filled, silent = silentRun;
+        bool known = gainKnown;
+        float knownLevel = gainLevel, knownGain = gainValue;
+        EchoTap now = current, before = previous;
+        TapCursor nowAt(now), beforeAt(before);
+#if LAKE_ECHO_SSE
+        // Level, feedback and pan in lanes 0..2, the filters' two channels in lanes 0 and 1,
+        // each lane with the scalar operations.
+        const __m128 k = _mm_set1_ps(smoothing), targets = _mm_setr_ps(levelTarget, feedbackTarget, panTarget, 0.0f);
+        const __m128 lpc = _mm_set1_ps(lowpassCoef), hpc = _mm_set1_ps(highpassCoef);
+        __m128 smooth = _mm_setr_ps(level, feedback, pan, 0.0f);
+        __m128 lp = _mm_setr_ps(lowpass[0], lowpass[1], 0.0f, 0.0f);
+        __m128 hp = _mm_setr_ps(highpass[0], highpass[1], 0.0f, 0.0f);
+#else
+        const float k = smoothing, lpc = lowpassCoef, hpc = highpassCoef;
+        const float toLevel = levelTarget, toFeedback = feedbackTarget, toPan = panTarget;
+        float lv = level, fb = feedback, pn = pan;
+        float lp0 = lowpass[0], lp1 = lowpass[1], hp0 = highpass[0], hp1 = highpass[1];
+#endif
+        while (n < count && !off) {
+            // Pass 1. Sample i of the stretch sees the ring's position and fill moved on by i.
+            int len = 0;
+            const int most = count - n < kStretch ? count - n : kStretch;
+            for (; len < most; ++len) {
+#if LAKE_ECHO_SSE
+                if (!on && _mm_cvtss_f32(smooth) < 0.00005f) {
+#else
+                if (!on && lv < 0.00005f) {
+#endif
+                    off = true;
+                    break;
+                }
+                if (!nowAt.readsBefore(len) || (fd < 1.0f && !beforeAt.readsBefore(len)))
+                    break;
+#if LAKE_ECHO_SSE
+                smooth = flush4(_mm_add_ps(smooth, _mm_mul_ps(_mm_sub_ps(targets, smooth), k)));
+#else
+                lv = flush(lv + (toLevel - lv) * k);
+                fb = flush(fb + (toFeedback - fb) * k);
+                pn = flush(pn + (toPan - pn) * k);
+#endif
+
+                std::int32_t ahead = at + len;
+                if (ahead >= length)
+                    ahead -= length;
+                const std::int32_t filledThen = fill + len < length ? fill + len : length;
+                const RingView view{frames, length, ahead, filledThen};
+                EchoFrame e = nowAt.read(view);
+                if (fd < 1.0f) {
+                    EchoFrame f = beforeAt.read(view);
+                    e.left = f.left + fd * (e.left - f.left);
+                    e.right = f.right + fd * (e.right - f.right);
+                    fd += step;
+                }
+#if LAKE_ECHO_SSE
+                const __m128 in = _mm_unpacklo_ps(_mm_set_ss(e.left), _mm_set_ss(e.right));
+                lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
+                hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
+                _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
+                alignas(16) float values[4];
+                _mm_store_ps(values, smooth);
+                levelAt[n + len] = values[0];
+                feedbacks[len] = values[1];
+                pans[len] = values[2];
+#else
+                lp0 = flush(lp0 + (e.left - lp0) * lpc);
+                hp0 = flush(hp0 + (lp0 - hp0) * hpc);
+                lp1 = flush(lp1 + (e.right - lp1) * lpc);
+                hp1 = flush(hp1 + (lp1 - hp1) * hpc);
+                bands[2 * len] = lp0 - hp0;
+                bands[2 * len + 1] = lp1 - hp1;
+                feedbacks[len] = fb;
+                pans[len] = pn;
+                levelAt[n + len] = lv;
+#endif
+            }
+            // Pass 2.
+            int i = 0;
+#if LAKE_ECHO_SSE
+            for (; i + 2 <= len; i += 2) {
+                const __m128 b = _mm_load_ps(bands + 2 * i);
+                _mm_store_ps(shapes + 2 * i,
+                             _mm_div_ps(b, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.85f), b), b),
+                                                                  _mm_set1_ps(1.0f)))));
+            }
+#endif
+            for (i *= 2; i < 2 * len; ++i)
+                shapes[i] = bands[i] / std::sqrt(0.85f * bands[i] * bands[i] + 1.0f);
+            // Pass 3.
+            for (i = 0; i < len; ++i, ++n) {
+                const float s0 = shapes[2 * i], s1 = shapes[2 * i + 1];
+                const float g = feedbacks[i], p = pans[i], lvi = levelAt[n];
+                const EchoFrame written{(left[n] + right[n]) * 0.5f + g * s1, g * s0};
+                frames[at] = written;
+                at = at + 1 == length ? 0 : at + 1;
+                if (fill < length)
+                    ++fill;
+                if (written.left == 0.0f && written.right == 0.0f)
+                    silent = silent < length ? silent + 1 : length;
+                else
+                    silent = 0;
+
+                if (!known || lvi != knownLevel) {
+                    knownLevel = lvi;
+                    knownGain = 0.93f * lvi + 0.37f * smoothstep01((lvi - 0.76f) / 0.24f);
+                    known = true;
+                }
+                const float gain = knownGain;
+                left[n] += gain * ((1.0f - p) * s0 + (1.0f + p) * s1);
+                right[n] += gain * ((1.0f + p) * s0 + (1.0f - p) * s1);
+
+                const float peak0 = lvi * std::fabs(s0);
+                const float decayed0 = flush(decay * meter0);
+                meter0 = decayed0 > peak0 ? decayed0 : peak0;
+                if (peak0 > bounce0)
+                    bounce0 = peak0;
+                const float peak1 = lvi * std::fabs(s1);
+                const float decayed1 = flush(decay * meter1);
+                meter1 = decayed1 > peak1 ? decayed1 : peak1;
+                if (peak1 > bounce1)
+                    bounce1 = peak1;
+            }
+        }
+#if LAKE_ECHO_SSE
+        alignas(16) float values[3][4];
+        _mm_store_ps(values[0], smooth);
+        _mm_store_ps(values[1], lp);
+        _mm_store_ps(values[2], hp);
+        level = values[0][0];
+        feedback = values[0][1];
+        pan = values[0][2];
+        lowpass[0] = values[1][0];
+        lowpass[1] = values[1][1];
+        highpass[0] = values[2][0];
+        highpass[1] = values[2][1];
+#else
+        level = lv;
+        feedback = fb;
+        pan = pn;
+        lowpass[0] = lp0;
+        lowpass[1] = lp1;
+        highpass[0] = hp0;
+        highpass[1] = hp1;
+#endif
+        fade = fd;
+        meters[0] = meter0;
+        meters[1] = meter1;
+        bouncePeak[0] = bounce0;
+        bouncePeak[1] = bounce1;
+        writeIndex = at;
+        filled = fill;
+        silentRun = silent;
+        gainKnown = known;
+        gainLevel = knownLevel;
+        gainValue = knownGain;
+        current = now;
+        previous = before;
+    }
+    // Off and faded out (or not sized): process leaves the pairs alone and goes back to
+    // rest once; after that first call nothing changes.
+    if (n < count) {
+        process(left[n], right[n]);
+        for (; n < count; ++n)
+            levelAt[n] = level;
     }
 }
 

@@ -41,6 +41,9 @@ public:
     void configure(const Params& p, float bpm);
     // One sample pair in place: the echoes are added to the dry signal. [audio thread]
     void process(float& left, float& right);
+    // The same as process on each of count pairs in turn; levelAt gets the level after
+    // each. [audio thread]
+    void processBlock(float* left, float* right, int count, float* levelAt);
     // A zero input would give zero out and into the ring: every frame written since the
     // last clear is zero and the filters and meters are 0 (or the echo is off and faded).
     bool atRest() const;

@@ -61,7 +61,19 @@ inline void allpassRun(DelayLine& a, float gain, const float* in, float* out, in
     for (int n = 0; n < len;) {
         const int run = size - i < len - n ? size - i : len - n;
         float* const at = line + i;
-        for (int j = 0; j < run; ++j) {
+        int j = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Four samples a step, a lane each: a run meets each place of the line once, so
+        // none of them reads what another writes.
+        const __m128 g = _mm_set1_ps(gain);
+        for (; j + 4 <= run; j += 4) {
+            const __m128 u = _mm_loadu_ps(in + n + j);
+            const __m128 y = _mm_sub_ps(_mm_loadu_ps(at + j), _mm_mul_ps(g, u));
+            _mm_storeu_ps(at + j, flush4(_mm_add_ps(u, _mm_mul_ps(g, y))));
+            _mm_storeu_ps(out + n + j, y);
+        }
+#endif
+        for (; j < run; ++j) {
             const float u = in[n + j];
             const float y = at[j] - gain * u;
             at[j] = flush(u + gain * y);

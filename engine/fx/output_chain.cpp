@@ -1,9 +1,16 @@
 #include "engine/fx/output_chain.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/water/drops.h"
 #include "engine/engine_core.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LAKE_OUTPUT_SSE 1
+#endif
 
 namespace lake {
 
@@ -22,9 +29,32 @@ inline bool smootherStill(float x, float target, float coef, float snap) {
     return smootherStep(x, target, coef, snap) == x;
 }
 
+// The step gives back the same bits: then every later step does too.
+inline bool stepKeeps(float x, float target, float coef, float snap) {
+    return std::bit_cast<std::uint32_t>(smootherStep(x, target, coef, snap)) == std::bit_cast<std::uint32_t>(x);
+}
+
+// A de-click tail that its decay step leaves as it is (+0).
+inline bool tailsStill(float tail, float coef) {
+    float t = tail * coef;
+    if (std::fabs(t) < 1e-15f)
+        t = 0.0f;
+    return std::bit_cast<std::uint32_t>(t) == std::bit_cast<std::uint32_t>(tail);
+}
+
 // std::fmax without the library call: a NaN loses to a number, and on a tie the second
 // argument is returned, as the x86-64 C library does (maxss).
 inline float maxOf(float a, float b) { return (a > b || b != b) ? a : b; }
+
+#if LAKE_OUTPUT_SSE
+// softClip on four lanes, each with its operations: the bounds as min and max with the
+// bound first, so a NaN passes through as in the scalar comparisons.
+inline __m128 softClip4(__m128 y) {
+    y = _mm_max_ps(_mm_set1_ps(-1000.0f), _mm_min_ps(_mm_set1_ps(1000.0f), y));
+    return _mm_div_ps(_mm_mul_ps(_mm_set1_ps(0.964f), y),
+                      _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(y, y), _mm_set1_ps(1.0f))));
+}
+#endif
 
 } // namespace
 
@@ -110,12 +140,25 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
         constexpr int kChunk = 64;
         alignas(16) float beforeL[kChunk], beforeR[kChunk], spaceAt[kChunk], levelAt[kChunk];
         alignas(16) float mixAt[kChunk], xAt[kChunk], yAt[kChunk], echoAt[kChunk];
-        alignas(16) float blendAt[kChunk], amtAt[kChunk], tapAtL[kChunk], tapAtR[kChunk];
+        alignas(16) float blendAt[kChunk], amtAt[kChunk], tapAtL[kChunk], tapAtR[kChunk], gainAt[kChunk];
         for (int from = 0; from < len; from += kChunk) {
             const int count = len - from < kChunk ? len - from : kChunk;
             float* const cl = left + from;
             float* const cr = right + from;
-            for (int n = 0; n < count; ++n) {
+            // Settled smoothers and spent tails (a step would leave them as they are, to the
+            // bit) keep their values for the whole chunk: only the input is scaled.
+            const bool still = tailsStill(tailL, tailCoef) && tailsStill(tailR, tailCoef) &&
+                               stepKeeps(space, spaceTarget, c140, 1e-12f) &&
+                               stepKeeps(level, levelTarget, c140, 1e-12f) && stepKeeps(eg, expression, c82, 2e-6f);
+            for (int n = 0; still && n < count; ++n) {
+                const float xL = (cl[n] + tailL) * eg;
+                const float xR = (cr[n] + tailR) * eg;
+                spaceAt[n] = space;
+                levelAt[n] = level;
+                cl[n] = beforeL[n] = xL;
+                cr[n] = beforeR[n] = xR;
+            }
+            for (int n = 0; !still && n < count; ++n) {
                 float xL = cl[n] + tailL;
                 float xR = cr[n] + tailR;
                 tailL *= tailCoef;
@@ -142,24 +185,42 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                     if (m > candle.meter)
                         candle.meter = m;
                 }
+            echo.processBlock(cl, cr, count, echoAt);
+            const bool blendStill = stepKeeps(blend, blendTarget, c140, 1e-5f);
             for (int n = 0; n < count; ++n) {
-                echo.process(cl[n], cr[n]);
-                echoAt[n] = echo.level;
-            }
-            for (int n = 0; n < count; ++n) {
-                blend = smootherStep(blend, blendTarget, c140, 1e-5f);
+                if (!blendStill)
+                    blend = smootherStep(blend, blendTarget, c140, 1e-5f);
                 blendAt[n] = blend;
                 amtAt[n] = bassDip * spaceAt[n];
             }
             reverb.processBlock(cl, cr, amtAt, blendAt, tapAtL, tapAtR, count);
-            for (int n = 0; n < count; ++n) {
-                const float xL = cl[n], xR = cr[n];
+            // The loudness compensation, then the soft clip four samples at a time, then the
+            // meters (a recursion) one by one.
+            // Inputs that all stayed at the gain's for the whole chunk leave it as it is.
+            bool gainSame = gainKnown;
+            int same = 0;
+#if LAKE_OUTPUT_SSE
+            {
+                const __m128 e = _mm_set1_ps(gainEcho), mx = _mm_set1_ps(gainMix), gx = _mm_set1_ps(gainX);
+                const __m128 gy = _mm_set1_ps(gainY), gb = _mm_set1_ps(gainBlend), gl = _mm_set1_ps(gainLevel);
+                for (; gainSame && same + 4 <= count; same += 4) {
+                    __m128 eq = _mm_and_ps(_mm_cmpeq_ps(_mm_load_ps(echoAt + same), e),
+                                           _mm_cmpeq_ps(_mm_load_ps(mixAt + same), mx));
+                    eq = _mm_and_ps(eq, _mm_and_ps(_mm_cmpeq_ps(_mm_load_ps(xAt + same), gx),
+                                                   _mm_cmpeq_ps(_mm_load_ps(yAt + same), gy)));
+                    eq = _mm_and_ps(eq, _mm_and_ps(_mm_cmpeq_ps(_mm_load_ps(blendAt + same), gb),
+                                                   _mm_cmpeq_ps(_mm_load_ps(levelAt + same), gl)));
+                    gainSame = _mm_movemask_ps(eq) == 0xf;
+                }
+            }
+#endif
+            for (; gainSame && same < count; ++same)
+                gainSame = !(echoAt[same] != gainEcho || mixAt[same] != gainMix || xAt[same] != gainX ||
+                             yAt[same] != gainY || blendAt[same] != gainBlend || levelAt[same] != gainLevel);
+            for (int n = 0; gainSame && n < count; ++n)
+                gainAt[n] = g;
+            for (int n = 0; !gainSame && n < count; ++n) {
                 const float b = blendAt[n];
-                const float amt = amtAt[n];
-                const float tapL = tapAtL[n], tapR = tapAtR[n];
-                const float dry = 1.0f - 0.36f * amt - 0.09f * b;
-                const float wet = 0.25f * amt + 0.086f * b;
-
                 // Loudness compensation for a loud echo, a hot candle and the long reverb; its
                 // inputs are smoothed and settle, so it is formed again only when one moved.
                 if (!gainKnown || echoAt[n] != gainEcho || mixAt[n] != gainMix || xAt[n] != gainX ||
@@ -179,18 +240,59 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                     if (t > 1.0f)
                         g /= 1.0f + 0.17f * (t - 1.0f);
                 }
-
-                const float outL = softClip(g * (dry * xL + wet * tapL));
-                const float outR = softClip(g * (dry * xR + wet * tapR));
-                cl[n] = outL;
-                cr[n] = outR;
-                meterL = maxOf(std::fabs(outL), meterL * meterCoef);
-                meterR = maxOf(std::fabs(outR), meterR * meterCoef);
+                gainAt[n] = g;
+            }
+            int n = 0;
+#if LAKE_OUTPUT_SSE
+            for (; n + 4 <= count; n += 4) {
+                const __m128 amt = _mm_load_ps(amtAt + n), b = _mm_load_ps(blendAt + n);
+                const __m128 dry = _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(0.36f), amt)),
+                                              _mm_mul_ps(_mm_set1_ps(0.09f), b));
+                const __m128 wet = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.25f), amt), _mm_mul_ps(_mm_set1_ps(0.086f), b));
+                const __m128 gv = _mm_load_ps(gainAt + n);
+                _mm_storeu_ps(cl + n, softClip4(_mm_mul_ps(gv, _mm_add_ps(_mm_mul_ps(dry, _mm_loadu_ps(cl + n)),
+                                                                          _mm_mul_ps(wet, _mm_load_ps(tapAtL + n))))));
+                _mm_storeu_ps(cr + n, softClip4(_mm_mul_ps(gv, _mm_add_ps(_mm_mul_ps(dry, _mm_loadu_ps(cr + n)),
+                                                                          _mm_mul_ps(wet, _mm_load_ps(tapAtR + n))))));
+            }
+#endif
+            for (; n < count; ++n) {
+                const float amt = amtAt[n], b = blendAt[n];
+                const float dry = 1.0f - 0.36f * amt - 0.09f * b;
+                const float wet = 0.25f * amt + 0.086f * b;
+                cl[n] = softClip(gainAt[n] * (dry * cl[n] + wet * tapAtL[n]));
+                cr[n] = softClip(gainAt[n] * (dry * cr[n] + wet * tapAtR[n]));
+            }
+#if LAKE_OUTPUT_SSE
+            // Both meters in two lanes, without branches: whether the output or the decay
+            // wins changes from sample to sample.
+            {
+                __m128 m = _mm_setr_ps(meterL, meterR, 0.0f, 0.0f);
+                const __m128 coefv = _mm_set1_ps(meterCoef), floor = _mm_set1_ps(1e-19f);
+                const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                for (n = 0; n < count; ++n) {
+                    const __m128 a = _mm_and_ps(_mm_unpacklo_ps(_mm_load_ss(cl + n), _mm_load_ss(cr + n)), magnitude);
+                    const __m128 b = _mm_mul_ps(m, coefv);
+                    // maxOf(a, b): a where a > b or b is NaN.
+                    const __m128 takeA = _mm_or_ps(_mm_cmpgt_ps(a, b), _mm_cmpunord_ps(b, b));
+                    m = _mm_or_ps(_mm_and_ps(takeA, a), _mm_andnot_ps(takeA, b));
+                    m = _mm_andnot_ps(_mm_cmplt_ps(m, floor), m);
+                }
+                alignas(16) float both[4];
+                _mm_store_ps(both, m);
+                meterL = both[0];
+                meterR = both[1];
+            }
+#else
+            for (n = 0; n < count; ++n) {
+                meterL = maxOf(std::fabs(cl[n]), meterL * meterCoef);
+                meterR = maxOf(std::fabs(cr[n]), meterR * meterCoef);
                 if (meterL < 1e-19f)
                     meterL = 0.0f;
                 if (meterR < 1e-19f)
                     meterR = 0.0f;
             }
+#endif
         }
     }
 

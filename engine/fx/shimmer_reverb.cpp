@@ -187,6 +187,38 @@ struct ShifterRun {
 // recursions side by side in one loop.
 void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const float* gB, int len) {
     ShifterRun a(sh[0]), b(sh[1]);
+#if LAKE_SHIMMER_SSE
+    // The two shifters' filters in lanes 0 and 1, each lane with the operations of step.
+    __m128 f0 = _mm_setr_ps(a.f0, b.f0, 0.0f, 0.0f), f1 = _mm_setr_ps(a.f1, b.f1, 0.0f, 0.0f);
+    __m128 f2 = _mm_setr_ps(a.f2, b.f2, 0.0f, 0.0f), f3 = _mm_setr_ps(a.f3, b.f3, 0.0f, 0.0f);
+    const __m128 two = _mm_set1_ps(2.0f), quarter = _mm_set1_ps(0.25f);
+    for (int j = 0; j < len;) {
+        std::int32_t run = b.start(a.start(len - j));
+        for (std::int32_t k = 0; k < run; ++k, ++j) {
+            const __m128 s = _mm_unpacklo_ps(_mm_load_ss(v0 + j), _mm_load_ss(v1 + j));
+            const __m128 ga = _mm_set1_ps(gA[j]), gb = _mm_set1_ps(gB[j]);
+            f0 = flush4(_mm_add_ps(f0, _mm_mul_ps(_mm_sub_ps(s, f0), ga)));
+            f1 = flush4(_mm_add_ps(f1, _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(s, f0), f1), gb)));
+            const __m128 old = f2;
+            f2 = flush4(_mm_add_ps(f2, _mm_mul_ps(_mm_sub_ps(f1, f2), gb)));
+            const __m128 to = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(two, old), f3), f2), quarter);
+            f3 = old;
+            a.to[k] = _mm_cvtss_f32(to);
+            b.to[k] = _mm_cvtss_f32(_mm_shuffle_ps(to, to, 1));
+            v0[j] = a.tap1[2 * k] * a.w[k] + a.tap2[2 * k] * (1.0f - a.w[k]);
+            v1[j] = b.tap1[2 * k] * b.w[k] + b.tap2[2 * k] * (1.0f - b.w[k]);
+        }
+        a.finish(run);
+        b.finish(run);
+    }
+    alignas(16) float out[4][4];
+    _mm_store_ps(out[0], f0);
+    _mm_store_ps(out[1], f1);
+    _mm_store_ps(out[2], f2);
+    _mm_store_ps(out[3], f3);
+    a.f0 = out[0][0], a.f1 = out[1][0], a.f2 = out[2][0], a.f3 = out[3][0];
+    b.f0 = out[0][1], b.f1 = out[1][1], b.f2 = out[2][1], b.f3 = out[3][1];
+#else
     for (int j = 0; j < len;) {
         std::int32_t run = b.start(a.start(len - j));
         for (std::int32_t k = 0; k < run; ++k, ++j) {
@@ -196,6 +228,7 @@ void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const fl
         a.finish(run);
         b.finish(run);
     }
+#endif
     a.store(sh[0]);
     b.store(sh[1]);
 }
@@ -228,11 +261,22 @@ inline bool admit(ShimmerReverb& r, float L, float R, float x) {
     return true;
 }
 
-// The input power follower and what colour and x give, formed again only when they moved.
-inline void prepare(ShimmerReverb& r, float L, float R, float x, float colour) {
+// One step of the input power follower.
+inline float followPower(float follower, float L, float R, float rise, float fall) {
     float pw = 0.5f * (L * L + R * R);
-    r.follower = flush(r.follower + (pw - r.follower) * (pw <= r.follower ? r.fallCoef : r.riseCoef));
+    return flush(follower + (pw - follower) * (pw <= follower ? fall : rise));
+}
 
+// What colour and x give, formed again only when they moved.
+inline void prepareShape(ShimmerReverb& r, float x, float colour);
+
+// The input power follower and what colour and x give.
+inline void prepare(ShimmerReverb& r, float L, float R, float x, float colour) {
+    r.follower = followPower(r.follower, L, R, r.riseCoef, r.fallCoef);
+    prepareShape(r, x, colour);
+}
+
+inline void prepareShape(ShimmerReverb& r, float x, float colour) {
     if (!r.colourKnown || colour != r.knownColour) {
         const float w = r.radiansPerHz;
         r.gA = onePole((47.0f * colour + 68.0f) * w);
@@ -326,6 +370,58 @@ inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, fl
 #endif
 }
 
+#if LAKE_SHIMMER_SSE
+// network on four samples i..i+3 of a run in which no line wraps. The damping is a
+// recursion of each line, so it runs with the lines as lanes (d0, d1 carry it); the
+// Hadamard mix, the write-back and the tap sums then run with the samples as lanes, each
+// lane with the scalar operations in their order. Every line is longer than a chunk, so
+// no sample of the run reads what the run writes.
+inline void networkFour(float* const* at, int i, __m128& d0, __m128& d1, const float* dL, const float* dR,
+                        const float* gd, const float* loop, float* sumL, float* sumR) {
+    __m128 a0 = _mm_loadu_ps(at[0] + i), a1 = _mm_loadu_ps(at[1] + i);
+    __m128 a2 = _mm_loadu_ps(at[2] + i), a3 = _mm_loadu_ps(at[3] + i);
+    __m128 b0 = _mm_loadu_ps(at[4] + i), b1 = _mm_loadu_ps(at[5] + i);
+    __m128 b2 = _mm_loadu_ps(at[6] + i), b3 = _mm_loadu_ps(at[7] + i);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    __m128 g = _mm_set1_ps(gd[0]);
+    __m128 e0 = d0 = flush4(_mm_add_ps(d0, _mm_mul_ps(_mm_sub_ps(a0, d0), g)));
+    __m128 e4 = d1 = flush4(_mm_add_ps(d1, _mm_mul_ps(_mm_sub_ps(b0, d1), g)));
+    g = _mm_set1_ps(gd[1]);
+    __m128 e1 = d0 = flush4(_mm_add_ps(d0, _mm_mul_ps(_mm_sub_ps(a1, d0), g)));
+    __m128 e5 = d1 = flush4(_mm_add_ps(d1, _mm_mul_ps(_mm_sub_ps(b1, d1), g)));
+    g = _mm_set1_ps(gd[2]);
+    __m128 e2 = d0 = flush4(_mm_add_ps(d0, _mm_mul_ps(_mm_sub_ps(a2, d0), g)));
+    __m128 e6 = d1 = flush4(_mm_add_ps(d1, _mm_mul_ps(_mm_sub_ps(b2, d1), g)));
+    g = _mm_set1_ps(gd[3]);
+    __m128 e3 = d0 = flush4(_mm_add_ps(d0, _mm_mul_ps(_mm_sub_ps(a3, d0), g)));
+    __m128 e7 = d1 = flush4(_mm_add_ps(d1, _mm_mul_ps(_mm_sub_ps(b3, d1), g)));
+    // Back to one vector per line, four samples each.
+    _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+    _MM_TRANSPOSE4_PS(e4, e5, e6, e7);
+    // The transform's butterflies in the order of the scalar path.
+    const __m128 h0 = _mm_add_ps(e0, e1), h1 = _mm_sub_ps(e0, e1);
+    const __m128 h2 = _mm_add_ps(e2, e3), h3 = _mm_sub_ps(e2, e3);
+    const __m128 h4 = _mm_add_ps(e4, e5), h5 = _mm_sub_ps(e4, e5);
+    const __m128 h6 = _mm_add_ps(e6, e7), h7 = _mm_sub_ps(e6, e7);
+    const __m128 k0 = _mm_add_ps(h0, h2), k1 = _mm_add_ps(h1, h3);
+    const __m128 k2 = _mm_sub_ps(h0, h2), k3 = _mm_sub_ps(h1, h3);
+    const __m128 k4 = _mm_add_ps(h4, h6), k5 = _mm_add_ps(h5, h7);
+    const __m128 k6 = _mm_sub_ps(h4, h6), k7 = _mm_sub_ps(h5, h7);
+    const __m128 mixed[8] = {_mm_add_ps(k0, k4), _mm_add_ps(k1, k5), _mm_add_ps(k2, k6), _mm_add_ps(k3, k7),
+                             _mm_sub_ps(k0, k4), _mm_sub_ps(k1, k5), _mm_sub_ps(k2, k6), _mm_sub_ps(k3, k7)};
+    const __m128 vL = _mm_loadu_ps(dL), vR = _mm_loadu_ps(dR);
+    const __m128 up = _mm_set1_ps(0.4f), down = _mm_set1_ps(-0.4f);
+    const __m128 lUp = _mm_mul_ps(up, vL), rUp = _mm_mul_ps(up, vR);
+    const __m128 plus[8] = {lUp, rUp, _mm_mul_ps(down, vR), lUp, rUp, lUp, _mm_mul_ps(down, vL), _mm_mul_ps(down, vR)};
+    const __m128 s = _mm_loadu_ps(loop);
+    for (int k = 0; k < 8; ++k)
+        _mm_storeu_ps(at[k] + i, flush4(_mm_add_ps(_mm_mul_ps(s, mixed[k]), plus[k])));
+    _mm_storeu_ps(sumL, _mm_add_ps(_mm_sub_ps(_mm_add_ps(e6, e0), e2), e5));
+    _mm_storeu_ps(sumR, _mm_sub_ps(_mm_add_ps(_mm_add_ps(e7, e1), e3), e4));
+}
+#endif
+
 // The tail ducks while the input is loud: at most by 32 %; soft-clipped, it joins the dry
 // sample.
 inline float wetOut(float in, float follower, float wetDrive, float dry, float sum) {
@@ -376,11 +472,20 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
     for (int from = 0; from < count; from += kChunk) {
         const int len = count - from < kChunk ? count - from : kChunk;
         int m = 0;
+        // The hold and the follower in locals: out of memory between samples.
+        std::int32_t holding = hold;
+        float power = follower;
         for (int n = from; n < from + len; ++n) {
             const float L = left[n], R = right[n], x = amount[n];
-            if (!admit(*this, L, R, x))
+            // admit
+            if (x > 0.0f && (L != 0.0f || R != 0.0f))
+                holding = holdLength;
+            else if (holding < 1)
                 continue;
-            prepare(*this, L, R, x, colour[n]);
+            else
+                --holding;
+            power = followPower(power, L, R, riseCoef, fallCoef);
+            prepareShape(*this, x, colour[n]);
             at[m] = n;
             a0[m] = (0.88f * L + 0.12f * R) * inputGain;
             a1[m] = (0.88f * R + 0.12f * L) * inputGain;
@@ -388,12 +493,14 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
             gBs[m] = gB;
             gds[m] = gd;
             loops[m] = loopGain;
-            fol[m] = follower;
+            fol[m] = power;
             wet[m] = wetDrive;
             dry[m] = dryGain;
             xs[m] = x;
             ++m;
         }
+        hold = holding;
+        follower = power;
         shiftBoth(shifters, a0, a1, gAs, gBs, m);
         for (int stage = 0; stage < 6; stage += 2) {
             diffuseRun(allpasses[stage], a0, m);
@@ -408,7 +515,17 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
                 run = room < run ? room : run;
                 starts[k] = lines[k].buffer.data() + lines[k].position;
             }
-            for (int i = 0; i < run; ++i, ++j) {
+            int i = 0;
+#if LAKE_SHIMMER_SSE
+            if (run >= 4) {
+                __m128 d0 = _mm_load_ps(damped), d1 = _mm_load_ps(damped + 4);
+                for (; i + 4 <= run; i += 4, j += 4)
+                    networkFour(starts, i, d0, d1, a0 + j, a1 + j, gds + j, loops + j, sumL + j, sumR + j);
+                _mm_store_ps(damped, d0);
+                _mm_store_ps(damped + 4, d1);
+            }
+#endif
+            for (; i < run; ++i, ++j) {
                 alignas(16) float e[8];
                 network(*this, LinesInRun{starts, i}, a0[j], a1[j], gds[j], loops[j], e);
                 sumL[j] = e[6] + e[0] - e[2] + e[5];

@@ -170,6 +170,59 @@ inline void network(SpaceReverb& r, const Lines& lines, float dL, float dR, floa
     tapRight = st[1] - st[3] + st[4] - st[6];
 }
 
+#if LAKE_SPACE_SSE
+// network on four samples j..j+3 of a run in which no line wraps. The damping is a
+// recursion of each line, so it runs with the lines as lanes; the sum, the mix, the
+// write-back and the taps then run with the samples as lanes, each lane with the scalar
+// operations in their order. The reads come before the writes: every line is longer than
+// a chunk, so no sample of the run reads what the run writes. inZero: the lanes whose
+// input side was all zero.
+inline void networkFour(SpaceReverb& r, float* const* at, int j, __m128& s0, __m128& s1, const float* dL,
+                        const float* dR, const float* amount, const float* blend, __m128 inZero, float* tapLeft,
+                        float* tapRight) {
+    __m128 a0 = _mm_loadu_ps(at[0] + j), a1 = _mm_loadu_ps(at[1] + j);
+    __m128 a2 = _mm_loadu_ps(at[2] + j), a3 = _mm_loadu_ps(at[3] + j);
+    __m128 b0 = _mm_loadu_ps(at[4] + j), b1 = _mm_loadu_ps(at[5] + j);
+    __m128 b2 = _mm_loadu_ps(at[6] + j), b3 = _mm_loadu_ps(at[7] + j);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    const __m128 damp = _mm_set1_ps(r.damping);
+    __m128 l0 = s0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(a0, s0))));
+    __m128 h0 = s1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(b0, s1))));
+    __m128 l1 = s0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(a1, s0))));
+    __m128 h1 = s1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(b1, s1))));
+    __m128 l2 = s0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(a2, s0))));
+    __m128 h2 = s1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(b2, s1))));
+    __m128 l3 = s0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(a3, s0))));
+    __m128 h3 = s1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(b3, s1))));
+    // Back to one vector per line, four samples each.
+    _MM_TRANSPOSE4_PS(l0, l1, l2, l3);
+    _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
+    const __m128 st[SpaceReverb::kLines] = {l0, l1, l2, l3, h0, h1, h2, h3};
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < SpaceReverb::kLines; ++k)
+        sum = _mm_add_ps(sum, st[k]);
+    const __m128 h = _mm_mul_ps(_mm_set1_ps(-0.25f), sum);
+    const __m128 g = _mm_add_ps(_mm_add_ps(_mm_set1_ps(0.64f), _mm_mul_ps(_mm_set1_ps(0.28f), _mm_loadu_ps(amount))),
+                                _mm_mul_ps(_mm_set1_ps(0.032f), _mm_loadu_ps(blend)));
+    const __m128 vL = _mm_loadu_ps(dL), vR = _mm_loadu_ps(dR);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 inj[4] = {vR, vL, _mm_xor_ps(vR, sign), _mm_xor_ps(vL, sign)};
+    const __m128 none = _mm_setzero_ps();
+    __m128 allZero = inZero;
+    for (int k = 0; k < SpaceReverb::kLines; ++k) {
+        const __m128 w = flush4(_mm_add_ps(_mm_mul_ps(_mm_add_ps(st[k], h), g), inj[k & 3]));
+        _mm_storeu_ps(at[k] + j, w);
+        allZero = _mm_and_ps(allZero, _mm_and_ps(_mm_cmpeq_ps(w, none), _mm_cmpeq_ps(st[k], none)));
+    }
+    const int zeros = _mm_movemask_ps(allZero);
+    for (int i = 0; i < 4; ++i)
+        r.silentRun = (zeros >> i) & 1 ? (r.silentRun < r.restLength ? r.silentRun + 1 : r.restLength) : 0;
+    _mm_storeu_ps(tapLeft, _mm_sub_ps(_mm_add_ps(_mm_sub_ps(l0, l2), h1), h3));
+    _mm_storeu_ps(tapRight, _mm_sub_ps(_mm_add_ps(_mm_sub_ps(l1, l3), h0), h2));
+}
+#endif
+
 } // namespace
 
 void SpaceReverb::process(float inLeft, float inRight, float amount, float blend, float& tapLeft,
@@ -203,12 +256,13 @@ void SpaceReverb::processBlock(const float* inLeft, const float* inRight, const 
     // after it, so every value meets the operations of process in the same order.
     constexpr int kChunk = 64;
     alignas(16) float inL[kChunk], inR[kChunk], eL[kChunk], eR[kChunk], dL[kChunk], dR[kChunk];
-    bool quiet[kChunk];
+    alignas(16) float tiltsL[kChunk], tiltsR[kChunk];
     for (int from = 0; from < count; from += kChunk) {
         const int len = count - from < kChunk ? count - from : kChunk;
         for (int n = 0; n < len; ++n) {
             tiltIn(*this, inLeft[from + n], inRight[from + n], inL[n], inR[n]);
-            quiet[n] = tiltLeft == 0.0f && tiltRight == 0.0f;
+            tiltsL[n] = tiltLeft;
+            tiltsR[n] = tiltRight;
         }
         allpassRun(allpasses[0], inL, eL, len);
         allpassRun(allpasses[1], inR, eR, len);
@@ -223,9 +277,30 @@ void SpaceReverb::processBlock(const float* inLeft, const float* inRight, const 
                 run = room < run ? room : run;
                 at[k] = lines[k].buffer.data() + lines[k].position;
             }
-            for (int j = 0; j < run; ++j, ++n) {
+            int j = 0;
+#if LAKE_SPACE_SSE
+            if (run >= 4) {
+                __m128 s0 = _mm_load_ps(states), s1 = _mm_load_ps(states + 4);
+                const __m128 none = _mm_setzero_ps();
+                for (; j + 4 <= run; j += 4, n += 4) {
+                    __m128 inZero = _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(inL + n), none),
+                                               _mm_cmpeq_ps(_mm_loadu_ps(inR + n), none));
+                    inZero = _mm_and_ps(inZero, _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(eL + n), none),
+                                                           _mm_cmpeq_ps(_mm_loadu_ps(eR + n), none)));
+                    inZero = _mm_and_ps(inZero, _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(dL + n), none),
+                                                           _mm_cmpeq_ps(_mm_loadu_ps(dR + n), none)));
+                    inZero = _mm_and_ps(inZero, _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(tiltsL + n), none),
+                                                           _mm_cmpeq_ps(_mm_loadu_ps(tiltsR + n), none)));
+                    networkFour(*this, at, j, s0, s1, dL + n, dR + n, amount + from + n, blend + from + n, inZero,
+                                tapLeft + from + n, tapRight + from + n);
+                }
+                _mm_store_ps(states, s0);
+                _mm_store_ps(states + 4, s1);
+            }
+#endif
+            for (; j < run; ++j, ++n) {
                 const bool zero = inL[n] == 0.0f && inR[n] == 0.0f && eL[n] == 0.0f && eR[n] == 0.0f &&
-                                  dL[n] == 0.0f && dR[n] == 0.0f && quiet[n];
+                                  dL[n] == 0.0f && dR[n] == 0.0f && tiltsL[n] == 0.0f && tiltsR[n] == 0.0f;
                 network(*this, LinesInRun{at, j}, dL[n], dR[n], amount[from + n], blend[from + n], zero,
                         tapLeft[from + n], tapRight[from + n]);
             }

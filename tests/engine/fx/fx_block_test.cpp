@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/fx/candle_fx.h"
+#include "engine/fx/echo.h"
 #include "engine/fx/shimmer_reverb.h"
 #include "engine/fx/space_reverb.h"
 #include "engine/params.h"
@@ -130,6 +131,75 @@ TEST(FxBlocks, SpaceBlocksMatchSampleBySample) {
     }
 }
 
+// The echo's block path against process: forward and reverse taps, time changes with
+// their cross-fades, feedback, switching off (the fade-out and the reset within a block)
+// and on again, with a configure call every 96 samples and blocks of any size between.
+TEST(FxBlocks, EchoBlocksMatchSampleBySample) {
+    auto one = std::make_unique<Echo>();
+    auto block = std::make_unique<Echo>();
+    one->setSampleRate(48000.0f);
+    block->setSampleRate(48000.0f);
+    struct Stretch {
+        float on, y, reverse, feedback, level, bpm;
+        int ticks;
+    };
+    // At 20000 bpm a quarter beat is 36 frames, shorter than a block: the taps read frames
+    // written within it.
+    const Stretch stretches[] = {
+        {1.0f, 0.0f, 0.0f, 0.6f, 0.9f, 137.0f, 300},   // 2 beats forward, loud, fed back
+        {1.0f, 0.5f, 1.0f, 0.8f, 0.7f, 137.0f, 300},   // a change to reverse: the cross-fade
+        {1.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 200},   // another reverse time
+        {1.0f, 1.0f, 0.0f, 0.9f, 0.8f, 20000.0f, 100}, // short forward
+        {1.0f, 1.0f, 1.0f, 0.9f, 0.8f, 20000.0f, 100}, // short reverse
+        {0.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 400},   // off: the fade-out and the reset
+        {1.0f, 0.17f, 0.0f, 0.95f, 0.5f, 137.0f, 300}, // on again, empty
+    };
+    std::mt19937 rng{5};
+    std::uniform_real_distribution<float> noise{-0.7f, 0.7f};
+    Params p{};
+    p[ParamId::EchoX] = 0.3f;
+    constexpr int kTick = 96; // samples between configure calls
+    for (const Stretch& st : stretches) {
+        p[ParamId::EchoOn] = st.on;
+        p[ParamId::EchoY] = st.y;
+        p[ParamId::Reverse] = st.reverse;
+        p[ParamId::Feedback] = st.feedback;
+        p[ParamId::EchoLevel] = st.level;
+        for (int tick = 0; tick < st.ticks; ++tick) {
+            one->configure(p, st.bpm);
+            block->configure(p, st.bpm);
+            float l[kTick], r[kTick], bl[kTick], br[kTick], levels[kTick];
+            for (int i = 0; i < kTick; ++i) {
+                l[i] = bl[i] = (tick / 20) % 3 == 2 ? 0.0f : noise(rng);
+                r[i] = br[i] = (tick / 30) % 4 == 1 ? 0.0f : noise(rng);
+            }
+            for (int i = 0; i < kTick;) {
+                const int n = std::min(blockSize(rng), kTick - i);
+                block->processBlock(bl + i, br + i, n, levels + i);
+                for (int k = i; k < i + n; ++k) {
+                    one->process(l[k], r[k]);
+                    ASSERT_TRUE(sameBits(l[k], bl[k])) << "tick " << tick << " sample " << k;
+                    ASSERT_TRUE(sameBits(r[k], br[k])) << "tick " << tick << " sample " << k;
+                    ASSERT_TRUE(sameBits(one->level, levels[k])) << "tick " << tick << " sample " << k;
+                }
+                i += n;
+            }
+        }
+        EXPECT_EQ(one->writeIndex, block->writeIndex);
+        EXPECT_EQ(one->filled, block->filled);
+        EXPECT_EQ(one->silentRun, block->silentRun);
+        EXPECT_EQ(one->current.phase, block->current.phase);
+        EXPECT_TRUE(sameBits(one->fade, block->fade));
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_TRUE(sameBits(one->lowpass[c], block->lowpass[c]));
+            EXPECT_TRUE(sameBits(one->highpass[c], block->highpass[c]));
+            EXPECT_TRUE(sameBits(one->meters[c], block->meters[c]));
+            EXPECT_TRUE(sameBits(one->bouncePeak[c], block->bouncePeak[c]));
+        }
+    }
+    EXPECT_GT(block->filled, 0);
+}
+
 void expectSameDrive(const CandleFx& a, const CandleFx& b) {
     EXPECT_TRUE(sameBits(a.inputPower, b.inputPower));
     EXPECT_TRUE(sameBits(a.outputPower, b.outputPower));
@@ -193,7 +263,11 @@ TEST(FxBlocks, CandleBlocksMatchSampleBySample) {
         int frames;
     };
     const Scene scenes[] = {
-        {1, 0, 0.48f, 0.49f, 0.54f, 0.82f, -1, 6000}, {1, 0, 0.95f, 0.1f, 1.0f, 1.0f, -1, 6000},
+        {1, 0, 0.48f, 0.49f, 0.54f, 0.82f, -1, 6000},
+        // Settled, then one smoother at a time moves while the others stay.
+        {1, 0, 0.48f, 0.8f, 0.54f, 0.82f, -1, 3000},  {1, 0, 0.48f, 0.8f, 0.1f, 0.82f, -1, 3000},
+        {1, 0, 0.48f, 0.8f, 0.1f, 0.5f, -1, 3000},    {1, 0, 0.3f, 0.8f, 0.1f, 0.5f, -1, 3000},
+        {1, 0, 0.95f, 0.1f, 1.0f, 1.0f, -1, 6000},
         {1, 0, 0.0f, 0.3f, 0.0f, 0.7f, -1, 3000},     {1, 0, 0.8f, 1.0f, 0.3f, 0.6f, -1, 3000},
         {0, 0, 0.8f, 0.4f, 0.3f, 0.6f, -1, 8000 * 13}, {1, 0, 0.6f, 0.2f, 0.7f, 0.9f, 0.3f, 5000},
         {1, 1, 0.6f, 0.2f, 0.7f, 0.9f, -1, 4000},     {1, 0, 0.75f, 0.05f, 0.2f, 0.5f, 0.9f, 5000},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -167,6 +169,92 @@ TEST_F(OutputChain, AWholeEngineStaysBelowTheCeilingAndFallsSilent) {
             silent = silent && l[i] == 0.0f && r[i] == 0.0f;
     }
     EXPECT_TRUE(silent);
+}
+
+// The meters follow each output's magnitude at once and fall by the meter coefficient a
+// sample, flushed below 1e-19; a NaN sample is passed over, and the other channel keeps
+// its own meter.
+TEST_F(OutputChain, MetersHoldPeaksDecayAndPassOverNaN) {
+    core.skipAtRest = false;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> l(200, 0.0f), r(200, 0.0f);
+    l[3] = 0.4f;
+    l[4] = -0.1f;
+    l[70] = nan;
+    l[71] = 0.05f;
+    r[0] = -0.6f;
+    r[130] = 1e-18f;
+    core.meterLeft = 0.2f;
+    std::vector<float> outL = l, outR = r;
+    renderOutput(core, outL.data(), outR.data(), 200, p, p, 0.0f);
+    ASSERT_TRUE(std::isnan(outL[70]));
+    float mL = 0.2f, mR = 0.0f;
+    for (int n = 0; n < 200; ++n) {
+        const float aL = std::fabs(outL[n]), bL = mL * core.meterCoef;
+        mL = (aL > bL || bL != bL) ? aL : bL;
+        mL = mL < 1e-19f ? 0.0f : mL;
+        const float aR = std::fabs(outR[n]), bR = mR * core.meterCoef;
+        mR = (aR > bR || bR != bR) ? aR : bR;
+        mR = mR < 1e-19f ? 0.0f : mR;
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(core.meterLeft), std::bit_cast<std::uint32_t>(mL));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(core.meterRight), std::bit_cast<std::uint32_t>(mR));
+    EXPECT_GT(core.meterLeft, 0.0f);
+    EXPECT_FALSE(std::isnan(core.meterLeft));
+}
+
+// A smoother or tail that a step would change only in its sign is not settled: a -0 tail
+// decays to +0, a -0 smoother steps onto its +0 target, as they do one sample at a time.
+TEST_F(OutputChain, SignedZeroStatesStillTakeTheirStep) {
+    core.skipAtRest = false; // the rest skip does not run the chain
+    core.tailLeft = -0.0f;
+    core.tailRight = -0.0f;
+    core.spaceState = -0.0f;
+    std::vector<float> l(64, 0.0f), r(64, 0.0f);
+    renderOutput(core, l.data(), r.data(), 64, p, p, 0.0f);
+    EXPECT_FALSE(std::signbit(core.tailLeft));
+    EXPECT_FALSE(std::signbit(core.tailRight));
+    EXPECT_FALSE(std::signbit(core.spaceState));
+}
+
+// Whole chunks (where settled stretches keep their values) against one sample a call
+// (where every sample steps), through tails, glides of level, expression, space and
+// blend, and the settled stretches after them.
+TEST_F(OutputChain, ChunksMatchOneSampleCalls) {
+    core.skipAtRest = false;
+    auto other = std::make_unique<Engine>();
+    other->params = engine->params;
+    other->reset();
+    EngineCore& single = *other->core;
+    single.skipAtRest = false;
+    struct Step {
+        float level, expression, space, blend, tail, input;
+    };
+    const Step steps[] = {
+        {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.1f},  {1.0f, 1.0f, 0.0f, 0.0f, 0.3f, -0.2f}, {0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.2f},
+        {0.5f, 0.3f, 0.6f, 0.0f, 0.0f, 0.2f},  {0.5f, 0.3f, 0.6f, 0.7f, -0.1f, 0.0f}, {0.8f, 0.9f, 0.2f, 0.0f, 0.0f, -0.3f},
+    };
+    for (const Step& st : steps) {
+        p[ParamId::Level] = st.level;
+        p[ParamId::Expression] = st.expression;
+        p[ParamId::Space] = st.space;
+        core.tailLeft = single.tailLeft = st.tail;
+        for (int block = 0; block < 40; ++block) { // glides, then settled chunks
+            std::vector<float> l(300, st.input), r(300, 0.5f * st.input), l1 = l, r1 = r;
+            renderOutput(core, l.data(), r.data(), 300, p, p, st.blend);
+            for (int n = 0; n < 300; ++n)
+                renderOutput(single, l1.data() + n, r1.data() + n, 1, p, p, st.blend);
+            for (int n = 0; n < 300; ++n) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(l[n]), std::bit_cast<std::uint32_t>(l1[n])) << n;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(r[n]), std::bit_cast<std::uint32_t>(r1[n])) << n;
+            }
+        }
+        EXPECT_EQ(core.levelState, single.levelState);
+        EXPECT_EQ(core.expressionGain, single.expressionGain);
+        EXPECT_EQ(core.spaceState, single.spaceState);
+        EXPECT_EQ(core.spaceBlend, single.spaceBlend);
+        EXPECT_EQ(core.meterLeft, single.meterLeft);
+    }
 }
 
 // An engine at rest skips the output chain's work for whole silent blocks. A chord, its
