@@ -347,10 +347,12 @@ struct GrainPrep {
 
 // The windowed value of one grain at samples j..j+7 of a stretch starting at s, each lane
 // with the operations of the one-grain step of grainStep4.
+// With inside, the caller knows p.inside holds.
+template <bool inside>
 [[gnu::target("avx2")]] inline __m256 grainRead8(const GrainSpan& g, const GrainPrep& p, const double* pos, int s,
                                                  int j, const float* sine) {
     __m256 v;
-    if (p.inside) {
+    if (inside || p.inside) {
         __m256 lo, hi;
         pairsAt8(g.a, p.at + j, lo, hi);
         v = _mm256_add_ps(lo, _mm256_mul_ps(_mm256_loadu_ps(p.fractions + j), _mm256_sub_ps(hi, lo)));
@@ -377,14 +379,16 @@ struct GrainPrep {
 // s..e - 1 of a stretch in which none restarts, into gm and gs, the four grains' reads of
 // each group side by side so their loads overlap; a last group may run past e into room
 // the caller keeps, and the next stretch writes over it.
+// With inside, every grain's reads lie inside its array.
+template <bool inside>
 [[gnu::target("avx2")]] void grainMix8(const GrainSpan* g, const GrainPrep* p,
                                        const double (*pos)[RadioVoice::kGrainRoom], int s, int e, const float* sine,
                                        float* gm, float* gs) {
     for (int j = s; j < e; j += 8) {
-        const __m256 w0 = grainRead8(g[0], p[0], pos[0], s, j, sine);
-        const __m256 w1 = grainRead8(g[1], p[1], pos[1], s, j, sine);
-        const __m256 w2 = grainRead8(g[2], p[2], pos[2], s, j, sine);
-        const __m256 w3 = grainRead8(g[3], p[3], pos[3], s, j, sine);
+        const __m256 w0 = grainRead8<inside>(g[0], p[0], pos[0], s, j, sine);
+        const __m256 w1 = grainRead8<inside>(g[1], p[1], pos[1], s, j, sine);
+        const __m256 w2 = grainRead8<inside>(g[2], p[2], pos[2], s, j, sine);
+        const __m256 w3 = grainRead8<inside>(g[3], p[3], pos[3], s, j, sine);
         const __m256 z = _mm256_setzero_ps();
         _mm256_storeu_ps(gm + j, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_add_ps(z, w0), w1), w2), w3));
         const __m256 s0 = _mm256_mul_ps(w0, _mm256_set1_ps(g[0].pan));
@@ -1165,7 +1169,10 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
             grains[g].pos = pos[g][e];
             grains[g].phase = phase[g][e];
         }
-        grainMix8(spans, prep, pos, s, e, sine, gm, gs);
+        if (prep[0].inside && prep[1].inside && prep[2].inside && prep[3].inside)
+            grainMix8<true>(spans, prep, pos, s, e, sine, gm, gs);
+        else
+            grainMix8<false>(spans, prep, pos, s, e, sine, gm, gs);
         s = e;
     }
 }
