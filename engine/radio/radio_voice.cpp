@@ -246,22 +246,6 @@ struct GrainSpan {
     hi = _mm256_set_m128(hi1, hi0);
 }
 
-// pairsEach8, but when the lanes lie within eight entries of the first (as the reads of a
-// grain's window mostly do) two loads and two permutes bring both neighbours. Either way
-// each lane holds the very values a one-lane read finds.
-[[gnu::target("avx2")]] inline void pairs8(const float* a, __m256i at, int lastStart, __m256& lo, __m256& hi) {
-    const int first = _mm256_cvtsi256_si32(at);
-    const __m256i d = _mm256_sub_epi32(at, _mm256_set1_epi32(first));
-    const __m256i seven = _mm256_set1_epi32(7);
-    if (first <= lastStart &&
-        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(d, seven), seven)) == -1) {
-        lo = _mm256_permutevar8x32_ps(_mm256_loadu_ps(a + first), d);
-        hi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(a + first + 1), d);
-    } else {
-        pairsEach8(a, at, lo, hi);
-    }
-}
-
 // The sample reads of readView4 at eight places, positions[0..8) x scale: linear between
 // neighbours of a, and 0 for a lane outside 0..limit (which reads the first pair). With
 // inside, the caller knows every lane lies inside, where the masks pass all bits.
@@ -304,92 +288,115 @@ inline bool allInside(const double* positions, int count, double rate, double sc
     return rate >= 0.0 && positions[0] * scale >= 0.0 && positions[count - 1] * scale < limit;
 }
 
-// The reads of one grain at the samples s..e - 1 of a run in which it does not restart,
-// eight at a time (a last group may run past e into room the caller keeps), each lane with
-// the operations of the one-grain step of grainStep4: into wm the windowed value, into ws
-// that value panned.
-template <bool inside>
-[[gnu::target("avx2")]] void grainReads8(const GrainSpan& g, const double* pos, const float* phase, int s, int e,
-                                         const float* sine, float* wm, float* ws) {
+// What the reads of one grain over a stretch take, worked out before them so each read
+// takes its index with a load of its own rather than out of a vector: inside the array the
+// sample's indices and fractions; always the window's fractions and, for each group of
+// eight, its first window index, the lanes' distances from it and whether they all lie
+// within eight entries of it (then two loads and two permutes bring both neighbours).
+struct GrainPrep {
+    alignas(32) std::uint32_t at[RadioVoice::kGrainRoom];
+    alignas(32) float fractions[RadioVoice::kGrainRoom];
+    alignas(32) std::int32_t windowOffset[RadioVoice::kGrainRoom];
+    alignas(32) float windowFractions[RadioVoice::kGrainRoom];
+    std::int32_t windowFirst[RadioVoice::kGrainRoom / 8];
+    bool windowNear[RadioVoice::kGrainRoom / 8];
+    bool inside; // every sample read of the stretch lies inside the array
+};
+
+// GrainPrep of one grain at the samples s..e - 1 of a stretch in which it does not
+// restart, eight at a time (a last group may run past e into room the caller keeps).
+[[gnu::target("avx2")]] void grainPrep8(const GrainSpan& g, const double* pos, const float* phase, int s, int e,
+                                        GrainPrep& out) {
     const __m256d scale = _mm256_set1_pd(g.scale);
-    const __m256d limit = _mm256_set1_pd(g.limit);
-    const __m256 gain = _mm256_set1_ps(g.gain);
-    const __m256 pan = _mm256_set1_ps(g.pan);
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 quarter = _mm256_set1_ps(0.25f);
-    const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 size = _mm256_set1_ps(static_cast<float>(kTapeTableSize));
     const __m256 last = _mm256_set1_ps(static_cast<float>(kTapeTableSize - 1));
+    const __m256i seven = _mm256_set1_epi32(7);
     // Two loads of eight from sine[first + 1] stay inside the window table while
     // first <= size - 8.
     constexpr int kWindowStart = kTapeTableSize - 8;
-    // Inside the array the indices and fractions come first, all of them, so the reads
-    // take each index with a load of its own rather than out of a vector.
-    alignas(32) std::uint32_t at[RadioVoice::kGrainRoom];
-    alignas(32) float fractions[RadioVoice::kGrainRoom];
-    if constexpr (inside) {
-        for (int j = s; j < e; j += 8) {
+    for (int j = s; j < e; j += 8) {
+        if (out.inside) {
             const __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(pos + j), scale);
             const __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(pos + j + 4), scale);
             const __m128i i0 = _mm256_cvttpd_epi32(x0);
             const __m128i i1 = _mm256_cvttpd_epi32(x1);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j), i0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j + 4), i1);
-            _mm256_storeu_ps(fractions + j,
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.at + j), i0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.at + j + 4), i1);
+            _mm256_storeu_ps(out.fractions + j,
                              _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
                                              _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0)))));
         }
-    }
-    for (int j = s; j < e; j += 8) {
-        __m256 v;
-        if constexpr (inside) {
-            __m256 lo, hi;
-            pairsAt8(g.a, at + j, lo, hi);
-            v = _mm256_mul_ps(_mm256_add_ps(lo, _mm256_mul_ps(_mm256_loadu_ps(fractions + j), _mm256_sub_ps(hi, lo))),
-                              gain);
-        } else {
-            v = _mm256_mul_ps(sampleRead8<false>(g.a, pos + j, scale, limit), gain);
-        }
-
+        // The Hann window's place in the sine table at phase + 0.25 (below 1.25, so one wrap).
         __m256 x = _mm256_add_ps(_mm256_loadu_ps(phase + j), quarter);
         x = _mm256_sub_ps(x, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_GE_OS), one));
         const __m256 fx = _mm256_mul_ps(size, x);
         const __m256 whole = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(fx)), last);
-        __m256 c0, c1;
-        pairs8(sine, _mm256_cvttps_epi32(whole), kWindowStart, c0, c1);
-        const __m256 c = _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(fx, whole), _mm256_sub_ps(c1, c0)));
-        const __m256 wv = _mm256_mul_ps(_mm256_sub_ps(half, _mm256_mul_ps(half, c)), v);
-        _mm256_storeu_ps(wm + j, wv);
-        _mm256_storeu_ps(ws + j, _mm256_mul_ps(wv, pan));
+        _mm256_storeu_ps(out.windowFractions + j, _mm256_sub_ps(fx, whole));
+        const __m256i w = _mm256_cvttps_epi32(whole);
+        const int first = _mm256_cvtsi256_si32(w);
+        const __m256i d = _mm256_sub_epi32(w, _mm256_set1_epi32(first));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.windowOffset + j), d);
+        const int group = (j - s) / 8;
+        out.windowFirst[group] = first;
+        out.windowNear[group] = first <= kWindowStart &&
+                                _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(d, seven), seven)) == -1;
     }
 }
 
-// Sample j..j+3 of the four grains' rows summed from 0 in grain order.
-inline __m128 grainSum4(const float (*w)[RadioVoice::kGrainRoom], int j) {
-    const __m128 z = _mm_setzero_ps();
-    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(z, _mm_load_ps(w[0] + j)), _mm_load_ps(w[1] + j)),
-                                 _mm_load_ps(w[2] + j)),
-                      _mm_load_ps(w[3] + j));
-}
-
-// Sample j..j+7 of the four grains' rows summed from 0 in grain order.
-[[gnu::target("avx2")]] inline __m256 grainSum8(const float (*w)[RadioVoice::kGrainRoom], int j) {
-    const __m256 z = _mm256_setzero_ps();
-    return _mm256_add_ps(
-        _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(z, _mm256_load_ps(w[0] + j)), _mm256_load_ps(w[1] + j)),
-                      _mm256_load_ps(w[2] + j)),
-        _mm256_load_ps(w[3] + j));
-}
-
-// The sums from 0 in grain order, eight samples at a time.
-[[gnu::target("avx2")]] int grainSums8(const float (*wm)[RadioVoice::kGrainRoom],
-                                       const float (*ws)[RadioVoice::kGrainRoom], float* gm, float* gs, int n) {
-    int j = 0;
-    for (; j + 8 <= n; j += 8) {
-        _mm256_store_ps(gm + j, grainSum8(wm, j));
-        _mm256_store_ps(gs + j, grainSum8(ws, j));
+// The windowed value of one grain at samples j..j+7 of a stretch starting at s, each lane
+// with the operations of the one-grain step of grainStep4.
+// With inside, the caller knows p.inside holds.
+template <bool inside>
+[[gnu::target("avx2")]] inline __m256 grainRead8(const GrainSpan& g, const GrainPrep& p, const double* pos, int s,
+                                                 int j, const float* sine) {
+    __m256 v;
+    if (inside || p.inside) {
+        __m256 lo, hi;
+        pairsAt8(g.a, p.at + j, lo, hi);
+        v = _mm256_add_ps(lo, _mm256_mul_ps(_mm256_loadu_ps(p.fractions + j), _mm256_sub_ps(hi, lo)));
+    } else {
+        v = sampleRead8<false>(g.a, pos + j, _mm256_set1_pd(g.scale), _mm256_set1_pd(g.limit));
     }
-    return j;
+    v = _mm256_mul_ps(v, _mm256_set1_ps(g.gain));
+    const int group = (j - s) / 8;
+    const int first = p.windowFirst[group];
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.windowOffset + j));
+    __m256 c0, c1;
+    if (p.windowNear[group]) [[likely]] {
+        c0 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(sine + first), d);
+        c1 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(sine + first + 1), d);
+    } else {
+        pairsEach8(sine, _mm256_add_epi32(d, _mm256_set1_epi32(first)), c0, c1);
+    }
+    const __m256 c = _mm256_add_ps(c0, _mm256_mul_ps(_mm256_loadu_ps(p.windowFractions + j), _mm256_sub_ps(c1, c0)));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    return _mm256_mul_ps(_mm256_sub_ps(half, _mm256_mul_ps(half, c)), v);
+}
+
+// The four grains' sums (from 0 in grain order, as grainStep4 takes them) at the samples
+// s..e - 1 of a stretch in which none restarts, into gm and gs, the four grains' reads of
+// each group side by side so their loads overlap; a last group may run past e into room
+// the caller keeps, and the next stretch writes over it.
+// With inside, every grain's reads lie inside its array.
+template <bool inside>
+[[gnu::target("avx2")]] void grainMix8(const GrainSpan* g, const GrainPrep* p,
+                                       const double (*pos)[RadioVoice::kGrainRoom], int s, int e, const float* sine,
+                                       float* gm, float* gs) {
+    for (int j = s; j < e; j += 8) {
+        const __m256 w0 = grainRead8<inside>(g[0], p[0], pos[0], s, j, sine);
+        const __m256 w1 = grainRead8<inside>(g[1], p[1], pos[1], s, j, sine);
+        const __m256 w2 = grainRead8<inside>(g[2], p[2], pos[2], s, j, sine);
+        const __m256 w3 = grainRead8<inside>(g[3], p[3], pos[3], s, j, sine);
+        const __m256 z = _mm256_setzero_ps();
+        _mm256_storeu_ps(gm + j, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_add_ps(z, w0), w1), w2), w3));
+        const __m256 s0 = _mm256_mul_ps(w0, _mm256_set1_ps(g[0].pan));
+        const __m256 s1 = _mm256_mul_ps(w1, _mm256_set1_ps(g[1].pan));
+        const __m256 s2 = _mm256_mul_ps(w2, _mm256_set1_ps(g[2].pan));
+        const __m256 s3 = _mm256_mul_ps(w3, _mm256_set1_ps(g[3].pan));
+        _mm256_storeu_ps(gs + j, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_add_ps(z, s0), s1), s2), s3));
+    }
 }
 
 // What the wavetable and one-shot reads of fillRun take.
@@ -1087,13 +1094,12 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
 #ifdef LAKE_RADIO_AVX2
 // [audio thread]
 [[gnu::target("avx2")]] void RadioVoice::runGrains8(float* gm, float* gs, int n) {
-    // Grain by grain over stretches in which none restarts: first each grain's positions
-    // and phases in order (each continues from the last), then its reads several samples
-    // at a time, and last the four grains' sums in grain order.
+    // Over stretches in which no grain restarts: first each grain's positions and phases
+    // in order (each continues from the last), then grain by grain the indices of its
+    // reads, and last the four grains' reads side by side, summed in grain order.
     alignas(32) double pos[4][kGrainRoom];
     alignas(32) float phase[4][kGrainRoom];
-    alignas(32) float wm[4][kGrainRoom];
-    alignas(32) float ws[4][kGrainRoom];
+    GrainPrep prep[4];
     constexpr int width = 8;
     const float* sine = tape->sineTable;
     const __m128 one = _mm_set1_ps(1.0f);
@@ -1153,27 +1159,21 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
                 break;
             }
         }
+        GrainSpan spans[4];
         for (int g = 0; g < 4; ++g) {
-            const GrainSpan span{lanes.base[g], lanes.scale[g], lanes.limit[g], lanes.gain[g], lanes.pan[g]};
+            spans[g] = {lanes.base[g], lanes.scale[g], lanes.limit[g], lanes.gain[g], lanes.pan[g]};
             // The groups of eight read positions s up to the end of the last group.
             const int reads = (e - s + width - 1) / width * width;
-            if (allInside(pos[g] + s, reads, lanes.rate[g], span.scale, span.limit))
-                grainReads8<true>(span, pos[g], phase[g], s, e, sine, wm[g], ws[g]);
-            else
-                grainReads8<false>(span, pos[g], phase[g], s, e, sine, wm[g], ws[g]);
+            prep[g].inside = allInside(pos[g] + s, reads, lanes.rate[g], spans[g].scale, spans[g].limit);
+            grainPrep8(spans[g], pos[g], phase[g], s, e, prep[g]);
             grains[g].pos = pos[g][e];
             grains[g].phase = phase[g][e];
         }
+        if (prep[0].inside && prep[1].inside && prep[2].inside && prep[3].inside)
+            grainMix8<true>(spans, prep, pos, s, e, sine, gm, gs);
+        else
+            grainMix8<false>(spans, prep, pos, s, e, sine, gm, gs);
         s = e;
-    }
-    int j = grainSums8(wm, ws, gm, gs, n);
-    for (; j + 4 <= n; j += 4) {
-        _mm_store_ps(gm + j, grainSum4(wm, j));
-        _mm_store_ps(gs + j, grainSum4(ws, j));
-    }
-    for (; j < n; ++j) {
-        gm[j] = (((0.0f + wm[0][j]) + wm[1][j]) + wm[2][j]) + wm[3][j];
-        gs[j] = (((0.0f + ws[0][j]) + ws[1][j]) + ws[2][j]) + ws[3][j];
     }
 }
 #endif
