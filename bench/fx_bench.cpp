@@ -46,6 +46,20 @@ void setRealtime(benchmark::State& state, std::int64_t framesPerIteration) {
         static_cast<double>(state.iterations() * framesPerIteration) / kRate, benchmark::Counter::kIsRate);
 }
 
+// process(l, r) on each block of in's two channels, taken afresh each time, so every
+// block meets the same signal.
+template <class Process>
+void timeStereoBlocks(benchmark::State& state, const std::vector<float>& in, Process process) {
+    std::vector<float> l(kBlock), r(kBlock);
+    for (auto _ : state) {
+        splitChannels(in, l, r);
+        process(l.data(), r.data());
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    setRealtime(state, kBlock);
+}
+
 Params candleParams(float drive, float y) {
     Params p{};
     p[ParamId::FxOn] = 1.0f;
@@ -101,15 +115,9 @@ BENCHMARK(BM_DriveOnly);
 void BM_DriveRun(benchmark::State& state) {
     auto fx = std::make_unique<CandleFx>();
     fx->setSampleRate(kRate);
-    const std::vector<float> in = noiseBlock(kBlock, 2);
-    std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.9f), colour(kBlock, 0.54f);
-    for (auto _ : state) {
-        splitChannels(in, l, r);
-        fx->driveRun(l.data(), r.data(), amount.data(), colour.data(), kBlock);
-        benchmark::DoNotOptimize(l.data());
-        benchmark::DoNotOptimize(r.data());
-    }
-    setRealtime(state, kBlock);
+    std::vector<float> amount(kBlock, 0.9f), colour(kBlock, 0.54f);
+    timeStereoBlocks(state, noiseBlock(kBlock, 2),
+                     [&](float* l, float* r) { fx->driveRun(l, r, amount.data(), colour.data(), kBlock); });
 }
 BENCHMARK(BM_DriveRun);
 
@@ -120,15 +128,10 @@ void BM_CandleBlock(benchmark::State& state) {
     fx->shimmer.setSampleRate(kRate);
     Params p = candleParams(static_cast<float>(state.range(0)) / 100.0f, 0.3f);
     fx->reset(p);
-    const std::vector<float> in = noiseBlock(kBlock, 1);
-    std::vector<float> l(kBlock), r(kBlock), mix(kBlock), x(kBlock), y(kBlock);
-    for (auto _ : state) {
-        splitChannels(in, l, r);
-        fx->processBlock(l.data(), r.data(), kBlock, p, false, PointXY{0.0f, 0.0f}, mix.data(), x.data(), y.data());
-        benchmark::DoNotOptimize(l.data());
-        benchmark::DoNotOptimize(r.data());
-    }
-    setRealtime(state, kBlock);
+    std::vector<float> mix(kBlock), x(kBlock), y(kBlock);
+    timeStereoBlocks(state, noiseBlock(kBlock, 1), [&](float* l, float* r) {
+        fx->processBlock(l, r, kBlock, p, false, PointXY{0.0f, 0.0f}, mix.data(), x.data(), y.data());
+    });
 }
 BENCHMARK(BM_CandleBlock)->Arg(48)->Arg(100);
 
@@ -168,15 +171,9 @@ BENCHMARK(BM_SpaceBlock);
 void BM_ShimmerBlock(benchmark::State& state) {
     auto reverb = std::make_unique<ShimmerReverb>();
     reverb->setSampleRate(kRate);
-    const std::vector<float> in = noiseBlock(kBlock, 3);
-    std::vector<float> l(kBlock), r(kBlock), amount(kBlock, 0.8f), colour(kBlock, 0.54f);
-    for (auto _ : state) {
-        splitChannels(in, l, r);
-        reverb->processBlock(l.data(), r.data(), amount.data(), colour.data(), kBlock);
-        benchmark::DoNotOptimize(l.data());
-        benchmark::DoNotOptimize(r.data());
-    }
-    setRealtime(state, kBlock);
+    std::vector<float> amount(kBlock, 0.8f), colour(kBlock, 0.54f);
+    timeStereoBlocks(state, noiseBlock(kBlock, 3),
+                     [&](float* l, float* r) { reverb->processBlock(l, r, amount.data(), colour.data(), kBlock); });
 }
 BENCHMARK(BM_ShimmerBlock);
 

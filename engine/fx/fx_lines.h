@@ -52,6 +52,28 @@ struct LinesInRun {
     void write(int k, float v) const { at[k][j] = v; }
 };
 
+// The start of each of a network's lines for a run of at most want samples in which none of
+// them wraps; returns the run's length. moveOn then moves the lines past it.
+template <int N>
+inline int runWithoutWrap(DelayLine (&lines)[N], int want, float* (&starts)[N]) {
+    int run = want;
+    for (int k = 0; k < N; ++k) {
+        const int room = static_cast<int>(lines[k].buffer.size()) - lines[k].position;
+        run = room < run ? room : run;
+        starts[k] = lines[k].buffer.data() + lines[k].position;
+    }
+    return run;
+}
+
+template <int N>
+inline void moveOn(DelayLine (&lines)[N], int run) {
+    for (DelayLine& l : lines) {
+        l.position += run;
+        if (l.position == static_cast<std::int32_t>(l.buffer.size()))
+            l.position = 0;
+    }
+}
+
 // The all-pass step y = line - g u, line = flush(u + g y) on in[0..len) into out[0..len)
 // (which may be the same array), the line's position moving on by len.
 inline void allpassRun(DelayLine& a, float gain, const float* in, float* out, int len) {

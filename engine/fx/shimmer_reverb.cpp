@@ -508,13 +508,8 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
         }
         // The network in runs in which no line wraps: no position to move per sample.
         for (int j = 0; j < m;) {
-            int run = m - j;
             float* starts[8];
-            for (int k = 0; k < 8; ++k) {
-                const int room = static_cast<int>(lines[k].buffer.size()) - lines[k].position;
-                run = room < run ? room : run;
-                starts[k] = lines[k].buffer.data() + lines[k].position;
-            }
+            const int run = runWithoutWrap(lines, m - j, starts);
             int i = 0;
 #if LAKE_SHIMMER_SSE
             if (run >= 4) {
@@ -531,11 +526,7 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
                 sumL[j] = e[6] + e[0] - e[2] + e[5];
                 sumR[j] = e[7] + e[1] + e[3] - e[4];
             }
-            for (FeedbackLine& l : lines) {
-                l.position += run;
-                if (l.position == static_cast<std::int32_t>(l.buffer.size()))
-                    l.position = 0;
-            }
+            moveOn(lines, run);
         }
         int j = 0;
 #if LAKE_SHIMMER_SSE

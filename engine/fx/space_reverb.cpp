@@ -270,13 +270,8 @@ void SpaceReverb::processBlock(const float* inLeft, const float* inRight, const 
         allpassRun(allpasses[3], eR, dR, len);
         // The network in runs in which no line wraps: no position to move per sample.
         for (int n = 0; n < len;) {
-            int run = len - n;
             float* at[kLines];
-            for (int k = 0; k < kLines; ++k) {
-                const int room = static_cast<int>(lines[k].buffer.size()) - lines[k].position;
-                run = room < run ? room : run;
-                at[k] = lines[k].buffer.data() + lines[k].position;
-            }
+            const int run = runWithoutWrap(lines, len - n, at);
             int j = 0;
 #if LAKE_SPACE_SSE
             if (run >= 4) {
@@ -304,11 +299,7 @@ void SpaceReverb::processBlock(const float* inLeft, const float* inRight, const 
                 network(*this, LinesInRun{at, j}, dL[n], dR[n], amount[from + n], blend[from + n], zero,
                         tapLeft[from + n], tapRight[from + n]);
             }
-            for (FeedbackLine& l : lines) {
-                l.position += run;
-                if (l.position == static_cast<std::int32_t>(l.buffer.size()))
-                    l.position = 0;
-            }
+            moveOn(lines, run);
         }
     }
 }

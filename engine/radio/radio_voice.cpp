@@ -156,6 +156,22 @@ inline __m128 readView4(const SampleView& v, const double* p) {
     return _mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in);
 }
 
+// The Hann window of four grains from the sine table at phase + 0.25 (below 1.25, so one
+// wrap): 0.5 - 0.5 cos.
+inline __m128 window4(const float* sine, __m128 phase) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 x = _mm_add_ps(phase, _mm_set1_ps(0.25f));
+    x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
+    __m128 fx;
+    alignas(16) std::int32_t w[4];
+    const __m128 whole = cycleIndex4(x, fx, w);
+    __m128 c0, c1;
+    pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
+    const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
+    const __m128 half = _mm_set1_ps(0.5f);
+    return _mm_sub_ps(half, _mm_mul_ps(half, c));
+}
+
 // One sample of the four grains side by side, with the operations of the one-grain step
 // lane by lane (so the values are the same to the bit); the two sums are taken in grain
 // order as there.
@@ -179,18 +195,7 @@ inline void grainStep4(Grain* g, const GrainLanes& l, const float* sine, float& 
     const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in),
                                 _mm_loadu_ps(l.gain));
 
-    // Hann window from the sine table at phase + 0.25 (below 1.25, so one wrap).
-    const __m128 one = _mm_set1_ps(1.0f);
-    __m128 x = _mm_add_ps(phase, _mm_set1_ps(0.25f));
-    x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
-    __m128 fx;
-    alignas(16) std::int32_t w[4];
-    const __m128 whole = cycleIndex4(x, fx, w);
-    __m128 c0, c1;
-    pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
-    const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 wv = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(half, c)), v);
+    const __m128 wv = _mm_mul_ps(window4(sine, phase), v);
     alignas(16) float m[4];
     alignas(16) float s[4];
     _mm_store_ps(m, wv);
@@ -998,8 +1003,6 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
     alignas(16) float ws[4 * kRun];
     const float* sine = tape->sineTable;
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 quarter = _mm_set1_ps(0.25f);
-    const __m128 half = _mm_set1_ps(0.5f);
     __m128d p01, p23, rate01, rate23, scale01, scale23, limit01, limit23;
     __m128 phase, phaseInc, gains, pans;
     const float* b0;
@@ -1051,15 +1054,7 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
         pairs4(b0 + at[0], b1 + at[1], b2 + at[2], b3 + at[3], lo, hi);
         const __m128 v = _mm_mul_ps(_mm_and_ps(_mm_add_ps(lo, _mm_mul_ps(frac, _mm_sub_ps(hi, lo))), in), gains);
 
-        __m128 x = _mm_add_ps(phase, quarter);
-        x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
-        __m128 fx;
-        alignas(16) std::int32_t w[4];
-        const __m128 whole = cycleIndex4(x, fx, w);
-        __m128 c0, c1;
-        pairs4(sine + w[0], sine + w[1], sine + w[2], sine + w[3], c0, c1);
-        const __m128 c = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(fx, whole), _mm_sub_ps(c1, c0)));
-        const __m128 wv = _mm_mul_ps(_mm_sub_ps(half, _mm_mul_ps(half, c)), v);
+        const __m128 wv = _mm_mul_ps(window4(sine, phase), v);
         _mm_store_ps(wm + 4 * j, wv);
         _mm_store_ps(ws + 4 * j, _mm_mul_ps(wv, pans));
 

@@ -143,7 +143,8 @@ struct RadioVoice {
     // The four grains' sums (mid, side) of n samples of runTape, 1 <= n <= kRun; the
     // grains move on by n samples.
     void runGrains(float* gm, float* gs, int n);
-    // runGrains with eight lanes (AVX2): grain by grain over stretches without a restart.
+    // runGrains with eight lanes (AVX2): over stretches in which no grain restarts, the four
+    // grains read side by side.
     void runGrains8(float* gm, float* gs, int n);
 
     // The tape's sample at a position read at a rate (0 outside the sample).

@@ -25,8 +25,9 @@ void renderVoice(Voice& v, float* left, float* right, int len);
 // their stages side by side.
 void renderVoices(Voice* const* voices, int count, float* left, float* right, int len);
 
-// The partials' phasors and gains brought to where the voice's run stands; every tick
-// does it first.
+// The partials' phasors and gains brought to where the voice's run stands, one partial at
+// a time. The bank set-up settles the run itself from the run's rows; this plain form is
+// what that is checked against.
 void settlePartialBank(Voice& v);
 
 } // namespace lake

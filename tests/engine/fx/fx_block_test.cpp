@@ -200,6 +200,21 @@ TEST(FxBlocks, EchoBlocksMatchSampleBySample) {
     EXPECT_GT(block->filled, 0);
 }
 
+// body with each drive kernel this machine has, SSE2 first; the kernel chosen at start-up
+// is taken again after.
+template <class Body>
+void forEachDriveKernel(Body body) {
+    const bool avx2Before = driveAvx2Available();
+    for (bool avx2 : {false, true}) {
+        if (avx2 && !driveAvx2Available())
+            continue;
+        ASSERT_TRUE(setDriveAvx2(avx2));
+        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+        body();
+    }
+    setDriveAvx2(avx2Before);
+}
+
 void expectSameDrive(const CandleFx& a, const CandleFx& b) {
     EXPECT_TRUE(sameBits(a.inputPower, b.inputPower));
     EXPECT_TRUE(sameBits(a.outputPower, b.outputPower));
@@ -217,12 +232,7 @@ void expectSameDrive(const CandleFx& a, const CandleFx& b) {
 // The drive on runs against drive on each pair: amounts through 0 and past 1, the hard
 // knee, silent stretches (taken one pair at a time) and a single quiet channel.
 TEST(FxBlocks, DriveRunsMatchDriveOnEachPair) {
-    const bool avx2Before = driveAvx2Available();
-    for (bool avx2 : {false, true}) {
-        if (avx2 && !driveAvx2Available())
-            continue;
-        ASSERT_TRUE(setDriveAvx2(avx2));
-        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+    forEachDriveKernel([&] {
         auto one = std::make_unique<CandleFx>();
         auto run = std::make_unique<CandleFx>();
         one->setSampleRate(48000.0f);
@@ -251,8 +261,7 @@ TEST(FxBlocks, DriveRunsMatchDriveOnEachPair) {
             ASSERT_TRUE(sameBits(r[i], rr[i])) << "sample " << i;
         }
         expectSameDrive(*one, *run);
-    }
-    setDriveAvx2(avx2Before);
+    });
 }
 
 // The candle through lit, unlit (fade out, drain to its end), waking, drive 0 and above
@@ -272,12 +281,7 @@ TEST(FxBlocks, CandleBlocksMatchSampleBySample) {
         {0, 0, 0.8f, 0.4f, 0.3f, 0.6f, -1, 8000 * 13}, {1, 0, 0.6f, 0.2f, 0.7f, 0.9f, 0.3f, 5000},
         {1, 1, 0.6f, 0.2f, 0.7f, 0.9f, -1, 4000},     {1, 0, 0.75f, 0.05f, 0.2f, 0.5f, 0.9f, 5000},
     };
-    const bool avx2Before = driveAvx2Available();
-    for (bool avx2 : {false, true}) {
-        if (avx2 && !driveAvx2Available())
-            continue;
-        ASSERT_TRUE(setDriveAvx2(avx2));
-        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+    forEachDriveKernel([&] {
         auto one = std::make_unique<CandleFx>();
         auto block = std::make_unique<CandleFx>();
         for (CandleFx* fx : {one.get(), block.get()}) {
@@ -325,8 +329,7 @@ TEST(FxBlocks, CandleBlocksMatchSampleBySample) {
             expectSameDrive(*one, *block);
             expectSameShimmerState(one->shimmer, block->shimmer);
         }
-    }
-    setDriveAvx2(avx2Before);
+    });
 }
 
 } // namespace
