@@ -61,6 +61,9 @@ void Svf::setCoefficients(float cutoffHz, float sampleRate, float q) {
     a1 = 1.0f / (1.0f + g * (g + k));
     a2 = g * a1;
     a3 = g * a2;
+    c1 = 2.0f * a1 - 1.0f;
+    c2 = 2.0f * a2;
+    c3 = 2.0f * a3;
 }
 
 void WaterLayer::rest() {
@@ -163,6 +166,9 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
             l.filter2.a2 = l.filter1.a2;
             l.filter2.a3 = l.filter1.a3;
             l.filter2.k = l.filter1.k;
+            l.filter2.c1 = l.filter1.c1;
+            l.filter2.c2 = l.filter1.c2;
+            l.filter2.c3 = l.filter1.c3;
             l.settingD = 0.33f + 0.45f * T;
             g *= 0.89f * e;
             break;
@@ -339,19 +345,21 @@ inline __m128 set4(float v) { return _mm_set1_ps(v); }
 // Two filters in the low two lanes, each with the operations of Svf::process; the high
 // lanes have zero coefficients and stay zero.
 struct SvfPair {
-    __m128 a1, a2, a3, ic1, ic2;
+    __m128 a1, a2, a3, c1, c2, c3, ic1, ic2;
 
     SvfPair(const Svf& f1, const Svf& f2)
         : a1(_mm_setr_ps(f1.a1, f2.a1, 0.0f, 0.0f)), a2(_mm_setr_ps(f1.a2, f2.a2, 0.0f, 0.0f)),
-          a3(_mm_setr_ps(f1.a3, f2.a3, 0.0f, 0.0f)), ic1(_mm_setr_ps(f1.ic1, f2.ic1, 0.0f, 0.0f)),
-          ic2(_mm_setr_ps(f1.ic2, f2.ic2, 0.0f, 0.0f)) {}
+          a3(_mm_setr_ps(f1.a3, f2.a3, 0.0f, 0.0f)), c1(_mm_setr_ps(f1.c1, f2.c1, 0.0f, 0.0f)),
+          c2(_mm_setr_ps(f1.c2, f2.c2, 0.0f, 0.0f)), c3(_mm_setr_ps(f1.c3, f2.c3, 0.0f, 0.0f)),
+          ic1(_mm_setr_ps(f1.ic1, f2.ic1, 0.0f, 0.0f)), ic2(_mm_setr_ps(f1.ic2, f2.ic2, 0.0f, 0.0f)) {}
     // The low-pass outputs, the band-pass ones into bp.
     __m128 step(__m128 x, __m128& bp) {
         const __m128 d = _mm_sub_ps(x, ic2);
         bp = _mm_add_ps(_mm_mul_ps(a1, ic1), _mm_mul_ps(a2, d));
         const __m128 lp = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(a2, ic1)), _mm_mul_ps(a3, d));
-        ic1 = _mm_sub_ps(_mm_mul_ps(set4(2.0f), bp), ic1);
-        ic2 = _mm_sub_ps(_mm_mul_ps(set4(2.0f), lp), ic2);
+        const __m128 next2 = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(c2, ic1)), _mm_mul_ps(c3, d));
+        ic1 = _mm_add_ps(_mm_mul_ps(c1, ic1), _mm_mul_ps(c2, d));
+        ic2 = next2;
         return lp;
     }
     void save(Svf& f1, Svf& f2) const {

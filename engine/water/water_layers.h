@@ -14,15 +14,20 @@ struct Svf {
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     float k = 1.0f; // 1 / Q
     float ic1 = 0.0f, ic2 = 0.0f;
+    // The state's own update with its doubling folded in: ic1 <- c1 ic1 + c2 d and
+    // ic2 <- ic2 + c2 ic1 + c3 d are 2 bp - ic1 and 2 lp - ic2, three operations from one
+    // sample to the next where the unfolded form takes five.
+    float c1 = -1.0f, c2 = 0.0f, c3 = 0.0f;
 
     void setCoefficients(float cutoffHz, float sampleRate, float q);
     // One sample; the band-pass output when bandPass is set, else the low-pass one.
     float process(float x, bool bandPass) {
-        float d = x - ic2;
-        float bp = a1 * ic1 + a2 * d;
-        float lp = ic2 + a2 * ic1 + a3 * d;
-        ic1 = 2.0f * bp - ic1;
-        ic2 = 2.0f * lp - ic2;
+        const float d = x - ic2;
+        const float bp = a1 * ic1 + a2 * d;
+        const float lp = ic2 + a2 * ic1 + a3 * d;
+        const float next2 = ic2 + c2 * ic1 + c3 * d;
+        ic1 = c1 * ic1 + c2 * d;
+        ic2 = next2;
         return bandPass ? bp : lp;
     }
 };

@@ -83,6 +83,25 @@ TEST(PresetReference, DISABLED_Record) {
     ASSERT_TRUE(writeReference(referencePath(), ref));
 }
 
+// Prints how far below the bound every preset's take lies with every kernel, for a change
+// that moves results at rounding level: run it before and after.
+TEST(PresetReference, DISABLED_PrintMargins) {
+    ReferenceFile ref;
+    ASSERT_TRUE(readReference(referencePath(), ref));
+    const VoiceKernel best = voiceKernel();
+    for (int k = 0; k < 2; ++k) {
+        const VoiceKernel kernel = k == 0 ? VoiceKernel::Sse2 : VoiceKernel::Avx2;
+        if (!setVoiceKernel(kernel))
+            continue;
+        for (int preset = 0; preset < kPresetCount; ++preset) {
+            const ReferenceComparison c = compareWithReference(renderReferenceTake(preset), ref.presets[preset]);
+            std::printf("%s preset %2d window %7.1f dB envelope %7.1f dB\n", k == 0 ? "SSE2" : "AVX2", preset,
+                        c.windowDb, c.envelopeDb);
+        }
+    }
+    setVoiceKernel(best);
+}
+
 // Prints a hash of every preset's take with every kernel, so a change meant to leave the
 // samples as they are can be checked to the bit: run before and after, compare the lines.
 TEST(PresetReference, DISABLED_PrintTakeHashes) {
