@@ -7,5 +7,5 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 out=${KESP_BUILD:-$here/build}
 cmake -S "$here" -B "$out/native-release" -DCMAKE_BUILD_TYPE=Release -DLAKE_TESTS=ON >/dev/null
 cmake --build "$out/native-release" -j4 --target lake_engine_tests >/dev/null
-"$out/native-release/tests/lake_engine_tests" --gtest_filter='PresetReference.DISABLED_Record' \
+KESP_RECORD_REFERENCE=1 "$out/native-release/tests/lake_engine_tests" --gtest_filter='PresetReference.DISABLED_Record' \
   --gtest_also_run_disabled_tests

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -75,8 +76,12 @@ TEST(PresetReference, TheMeasureSeparatesPresets) {
     EXPECT_GT(compareWithReference(take, ref.presets[4]).windowDb, -20.0);
 }
 
-// Writes presets.ref from the current engine. Run on purpose only (tools/record_reference.sh).
+// Writes presets.ref from the current engine. Run on purpose only (tools/record_reference.sh,
+// which sets KESP_RECORD_REFERENCE): a wide filter with the disabled tests must not overwrite it.
 TEST(PresetReference, DISABLED_Record) {
+    const char* on = std::getenv("KESP_RECORD_REFERENCE");
+    if (on == nullptr || std::string(on) != "1")
+        GTEST_SKIP() << "set KESP_RECORD_REFERENCE=1 to record";
     ReferenceFile ref;
     for (int preset = 0; preset < kPresetCount; ++preset)
         ref.presets.push_back(encodeReference(renderReferenceTake(preset)));
