@@ -208,11 +208,10 @@ struct FinishRun {
 };
 
 #if LAKE_DRIVE_SSE
-// FinishRun on both channels at once: the histories' sums a channel each, the filters and
-// the mix of the dry bands with the channels in lanes 0 and 1, each lane with the
-// operations of driveFinish.
+// The filters and the mix of the dry bands of FinishRun on both channels at once, the
+// channels in lanes 0 and 1, each lane with the operations of driveFinish; the histories'
+// sums come in ready.
 struct FinishPair {
-    F4 hist[2][4];
     __m128 dc, shaped, mid2350, mid665;
     __m128 c14, c2800, c2350, c665;
 
@@ -220,26 +219,10 @@ struct FinishPair {
         : dc(_mm_setr_ps(st[0].dc, st[1].dc, 0.0f, 0.0f)), shaped(_mm_setr_ps(st[0].shaped, st[1].shaped, 0.0f, 0.0f)),
           mid2350(_mm_setr_ps(st[0].mid2350, st[1].mid2350, 0.0f, 0.0f)),
           mid665(_mm_setr_ps(st[0].mid665, st[1].mid665, 0.0f, 0.0f)), c14(_mm_set1_ps(c.c14)),
-          c2800(_mm_set1_ps(c.c2800)), c2350(_mm_set1_ps(c.c2350)), c665(_mm_set1_ps(c.c665)) {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int q = 0; q < 4; ++q)
-                hist[ch][q] = load4(st[ch].history + 4 * q);
-    }
-    float sum(int ch, F4 z) {
-        F4* h = hist[ch];
-        h[0] = h[1];
-        h[1] = h[2];
-        h[2] = h[3];
-        h[3] = z;
-        return sum4(set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f) * h[0] +
-                    set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f) * h[1] +
-                    set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f) * h[2] +
-                    set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f) * z);
-    }
-    // lowHigh: low and high1 of left and right.
-    void step(float xL, float xR, F4 zL, F4 zR, const DriveShape& k, const float* lowHigh, float& outL, float& outR) {
-        const __m128 y = _mm_unpacklo_ps(_mm_set_ss(sum(0, zL)), _mm_set_ss(sum(1, zR)));
-        const __m128 x = _mm_unpacklo_ps(_mm_set_ss(xL), _mm_set_ss(xR));
+          c2800(_mm_set1_ps(c.c2800)), c2350(_mm_set1_ps(c.c2350)), c665(_mm_set1_ps(c.c665)) {}
+    // y: the sums of left and right in lanes 0 and 1; x likewise the inputs; lowHigh: low
+    // and high1 of left and right. Returns the outputs in lanes 0 and 1.
+    __m128 step(__m128 x, __m128 y, const DriveShape& k, const float* lowHigh) {
         const __m128 lh = _mm_load_ps(lowHigh);
         const __m128 low = lh;
         const __m128 high1 = _mm_movehl_ps(lh, lh);
@@ -259,8 +242,7 @@ struct FinishPair {
             out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.hardTilt),
                                              _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.76f), _mm_sub_ps(x, mid2350)),
                                                         _mm_sub_ps(mid2350, low))));
-        outL = _mm_cvtss_f32(out);
-        outR = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+        return out;
     }
     void store(DriveStage* st) const {
         alignas(16) float v[4][4];
@@ -269,8 +251,6 @@ struct FinishPair {
         _mm_store_ps(v[2], mid2350);
         _mm_store_ps(v[3], mid665);
         for (int ch = 0; ch < 2; ++ch) {
-            for (int q = 0; q < 4; ++q)
-                store4(st[ch].history + 4 * q, hist[ch][q]);
             st[ch].dc = v[0][ch];
             st[ch].shaped = v[1][ch];
             st[ch].mid2350 = v[2][ch];
@@ -748,7 +728,9 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     // operations in the same order, and the processor overlaps the samples of a step.
     constexpr int kSegment = 32;
     DriveShape k[kSegment];
-    alignas(32) float z[8 * kSegment];
+    // The shaper outputs, eight a sample, after the last three samples' from the histories.
+    alignas(32) float zx[8 * (kSegment + 3)];
+    float* const z = zx + 24;
     alignas(16) float bands[4 * (kSegment + 1)];
     float d[kSegment], follows[kSegment], powers[kSegment];
     alignas(16) float lowHigh[kSegment][4]; // low and high1 of left and right
@@ -855,32 +837,64 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
                 store4(z + 8 * j + 4 * ch, shapeChannel(base[0], base[1], base[4], base[5], k[j]));
             }
     }
-    // Back at the sample rate, both channels side by side, and the output follower and the
-    // level compensation on each pair as it comes: independent recursions in one loop.
+    // Back at the sample rate, then the output follower, then the level compensation: each
+    // step over the whole segment before the next, so that the long chain of one sample
+    // (sums, filters, follower, division, square root, gain) does not hold up the next
+    // sample's; only the short recursions are left in a row.
 #if LAKE_DRIVE_SSE
-    FinishPair fin(stages, coef);
+    alignas(16) float y[2 * kSegment];
+    {
+        // The histories' sums: sample j's reads the shaper outputs of j - 3 .. j.
+        for (int ch = 0; ch < 2; ++ch)
+            for (int q = 0; q < 3; ++q)
+                store4(zx + 8 * q + 4 * ch, load4(stages[ch].history + 4 * (q + 1)));
+        const F4 w0 = set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f);
+        const F4 w1 = set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f);
+        const F4 w2 = set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f);
+        const F4 w3 = set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f);
+        for (int j = 0; j < count; ++j)
+            for (int ch = 0; ch < 2; ++ch) {
+                const float* h = zx + 8 * j + 4 * ch;
+                y[2 * j + ch] = sum4(w0 * load4(h) + w1 * load4(h + 8) + w2 * load4(h + 16) + w3 * load4(h + 24));
+            }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int q = 0; q < 4; ++q)
+                store4(stages[ch].history + 4 * q, load4(zx + 8 * (count - 1 + q) + 4 * ch));
+        FinishPair fin(stages, coef);
+        for (int j = 0; j < count; ++j) {
+            const __m128 x = _mm_unpacklo_ps(_mm_set_ss(left[j]), _mm_set_ss(right[j]));
+            const __m128 yj = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(y + 2 * j)));
+            _mm_storel_pi(reinterpret_cast<__m64*>(y + 2 * j), fin.step(x, yj, k[j], lowHigh[j]));
+        }
+        fin.store(stages);
+    }
 #else
-    FinishRun finL(stages[0], coef), finR(stages[1], coef);
+    float y[2 * kSegment];
+    {
+        FinishRun finL(stages[0], coef), finR(stages[1], coef);
+        for (int j = 0; j < count; ++j) {
+            const float* const lhj = lowHigh[j];
+            y[2 * j] = finL.step(left[j], load4(z + 8 * j), k[j], lhj[0], lhj[2]);
+            y[2 * j + 1] = finR.step(right[j], load4(z + 8 * j + 4), k[j], lhj[1], lhj[3]);
+        }
+        finL.store(stages[0]);
+        finR.store(stages[1]);
+    }
 #endif
-    float output = outputPower, level = gain;
-    const float c2_6 = coef.c2_6, c1_25 = coef.c1_25;
+    float outputs[kSegment];
+    float output = outputPower;
     for (int j = 0; j < count; ++j) {
-#if LAKE_DRIVE_SSE
-        float yL, yR;
-        fin.step(left[j], right[j], load4(z + 8 * j), load4(z + 8 * j + 4), k[j], lowHigh[j], yL, yR);
-#else
-        const float* const lhj = lowHigh[j];
-        const float yL = finL.step(left[j], load4(z + 8 * j), k[j], lhj[0], lhj[2]);
-        const float yR = finR.step(right[j], load4(z + 8 * j + 4), k[j], lhj[1], lhj[3]);
-#endif
-        const float follow = follows[j];
-        const float power = powers[j];
-        const double e2 = pairPower(yL, yR);
-        output = static_cast<float>(output + (e2 - output) * follow);
+        const double e2 = pairPower(y[2 * j], y[2 * j + 1]);
+        output = static_cast<float>(output + (e2 - output) * follows[j]);
         if (output < kPowerFlush)
             output = 0.0f;
-
-        float g = std::sqrt((power + 0.00001f) / (output + 0.00001f));
+        outputs[j] = output;
+    }
+    float level = gain;
+    const float c2_6 = coef.c2_6, c1_25 = coef.c1_25;
+    for (int j = 0; j < count; ++j) {
+        const float power = powers[j];
+        float g = std::sqrt((power + 0.00001f) / (outputs[j] + 0.00001f));
         const float lowest = 0.75f - 0.135f * k[j].hard;
         g = g < lowest ? lowest : (g < 1.67f ? g : 1.67f);
         level += (g - level) * (level > g ? c2_6 : c1_25);
@@ -889,15 +903,9 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
         if (k[j].hard > 0.0f)
             w += 0.08f * k[j].hard / (9.0f * power + 1.0f);
         const float scale = (k[j].v * (level - 1.0f) + 1.0f) * w;
-        left[j] = yL * scale;
-        right[j] = yR * scale;
+        left[j] = y[2 * j] * scale;
+        right[j] = y[2 * j + 1] * scale;
     }
-#if LAKE_DRIVE_SSE
-    fin.store(stages);
-#else
-    finL.store(stages[0]);
-    finR.store(stages[1]);
-#endif
     outputPower = output;
     gain = level;
 }
