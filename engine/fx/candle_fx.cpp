@@ -390,17 +390,17 @@ inline void shapeBase(ShapeBase& b, float d, float colour) {
     k.hardTilt = 0.31f * k.hard * c * c * c;
 }
 
-// The level terms on top of the base.
-inline void shapeLevel(DriveShape& k, const ShapeBase& b, float a) {
+// The level terms on top of the base, but for the hard term's gain, from the input level a,
+// o = 1.5 a + 0.06 and io = 1 / o; returns that gain's dividend (0 without the hard term),
+// its divisor being a + 0.018.
+inline float shapeLevelTerms(DriveShape& k, const ShapeBase& b, float a, float o, float io) {
     k = b.k;
-    // Louder input drives less: the shaper works on the signal relative to its level.
-    const float o = 1.5f * a + 0.06f;
-    const float io = 1.0f / o;
     k.r = b.rd * io;
     k.s = b.sd * io;
+    float dividend = 0.0f;
     if (k.hard > 0.0f) {
         k.hardDrive = b.hd * io;
-        k.hardGain = b.h56 * o * a / (a + 0.018f);
+        dividend = b.h56 * o * a;
     } else {
         k.hardDrive = 0.0f;
         k.hardGain = 0.0f;
@@ -409,6 +409,17 @@ inline void shapeLevel(DriveShape& k, const ShapeBase& b, float a) {
     k.k2r = b.c2 * k.r;
     k.k3s = b.c3 * k.s;
     k.k4k1r = b.c4 * k.k1r;
+    return dividend;
+}
+
+// The level terms on top of the base.
+inline void shapeLevel(DriveShape& k, const ShapeBase& b, float a) {
+    // Louder input drives less: the shaper works on the signal relative to its level.
+    const float o = 1.5f * a + 0.06f;
+    const float io = 1.0f / o;
+    const float dividend = shapeLevelTerms(k, b, a, o, io);
+    if (k.hard > 0.0f)
+        k.hardGain = dividend / (a + 0.018f);
 }
 
 } // namespace
@@ -732,7 +743,8 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     alignas(32) float zx[8 * (kSegment + 3)];
     float* const z = zx + 24;
     alignas(16) float bands[4 * (kSegment + 1)];
-    float d[kSegment], follows[kSegment], powers[kSegment];
+    alignas(16) float d[kSegment], powers[kSegment];
+    float follows[kSegment];
     alignas(16) float lowHigh[kSegment][4]; // low and high1 of left and right
 
     // The input follower and the band poles of both channels side by side (driveBands on
@@ -807,7 +819,20 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     }
     inputPower = input;
     // The shapes: amount and colour are smoothed values that settle, so their part is formed
-    // again only when one of them moved.
+    // again only when one of them moved. The level terms' square roots and divisions four
+    // samples at a time (the lanes past the segment's end on zeros, unused).
+    const int count4 = (count + 3) & ~3;
+    for (int j = count; j < count4; ++j)
+        powers[j] = 0.0f;
+    alignas(16) float levels[kSegment], offsets[kSegment], inverses[kSegment], dividends[kSegment],
+        hards[kSegment];
+    for (int j = 0; j < count4; j += 4) {
+        const F4 a = sqrt4(load4(powers + j));
+        const F4 o = splat(1.5f) * a + splat(0.06f);
+        store4(levels + j, a);
+        store4(offsets + j, o);
+        store4(inverses + j, splat(1.0f) / o);
+    }
     {
         ShapeBase base{};
         float baseAmount = 0.0f, baseColour = 0.0f;
@@ -821,9 +846,17 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
                 baseAmount = d[j];
                 baseColour = cPrime;
             }
-            shapeLevel(k[j], base, std::sqrt(powers[j]));
+            dividends[j] = shapeLevelTerms(k[j], base, levels[j], offsets[j], inverses[j]);
+            hards[j] = k[j].hard;
         }
     }
+    for (int j = count; j < count4; ++j)
+        d[j] = dividends[j] = hards[j] = 0.0f;
+    for (int j = 0; j < count4; j += 4)
+        store4(dividends + j, load4(dividends + j) / (load4(levels + j) + splat(0.018f)));
+    for (int j = 0; j < count; ++j)
+        if (k[j].hard > 0.0f)
+            k[j].hardGain = dividends[j];
     // The shapers.
 #if LAKE_DRIVE_AVX2
     if (gDriveAvx2) {
@@ -881,7 +914,7 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
         finR.store(stages[1]);
     }
 #endif
-    float outputs[kSegment];
+    alignas(16) float outputs[kSegment];
     float output = outputPower;
     for (int j = 0; j < count; ++j) {
         const double e2 = pairPower(y[2 * j], y[2 * j + 1]);
@@ -890,18 +923,28 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
             output = 0.0f;
         outputs[j] = output;
     }
+    // The level compensation's square roots and divisions four samples at a time.
+    for (int j = count; j < count4; ++j)
+        outputs[j] = 0.0f;
+    alignas(16) float ratios[kSegment], widths[kSegment], hardWidths[kSegment];
+    for (int j = 0; j < count4; j += 4) {
+        const F4 power = load4(powers + j);
+        const F4 dj = load4(d + j);
+        store4(ratios + j, sqrt4((power + splat(0.00001f)) / (load4(outputs + j) + splat(0.00001f))));
+        store4(widths + j, splat(1.0f) + splat(0.58f) * dj * dj / (splat(1.0f) + splat(4.0f) * power));
+        store4(hardWidths + j, splat(0.08f) * load4(hards + j) / (splat(9.0f) * power + splat(1.0f)));
+    }
     float level = gain;
     const float c2_6 = coef.c2_6, c1_25 = coef.c1_25;
     for (int j = 0; j < count; ++j) {
-        const float power = powers[j];
-        float g = std::sqrt((power + 0.00001f) / (outputs[j] + 0.00001f));
+        float g = ratios[j];
         const float lowest = 0.75f - 0.135f * k[j].hard;
         g = g < lowest ? lowest : (g < 1.67f ? g : 1.67f);
         level += (g - level) * (level > g ? c2_6 : c1_25);
 
-        float w = 1.0f + 0.58f * d[j] * d[j] / (1.0f + 4.0f * power);
+        float w = widths[j];
         if (k[j].hard > 0.0f)
-            w += 0.08f * k[j].hard / (9.0f * power + 1.0f);
+            w += hardWidths[j];
         const float scale = (k[j].v * (level - 1.0f) + 1.0f) * w;
         left[j] = y[2 * j] * scale;
         right[j] = y[2 * j + 1] * scale;
