@@ -208,11 +208,10 @@ struct FinishRun {
 };
 
 #if LAKE_DRIVE_SSE
-// FinishRun on both channels at once: the histories' sums a channel each, the filters and
-// the mix of the dry bands with the channels in lanes 0 and 1, each lane with the
-// operations of driveFinish.
+// The filters and the mix of the dry bands of FinishRun on both channels at once, the
+// channels in lanes 0 and 1, each lane with the operations of driveFinish; the histories'
+// sums come in ready.
 struct FinishPair {
-    F4 hist[2][4];
     __m128 dc, shaped, mid2350, mid665;
     __m128 c14, c2800, c2350, c665;
 
@@ -220,26 +219,10 @@ struct FinishPair {
         : dc(_mm_setr_ps(st[0].dc, st[1].dc, 0.0f, 0.0f)), shaped(_mm_setr_ps(st[0].shaped, st[1].shaped, 0.0f, 0.0f)),
           mid2350(_mm_setr_ps(st[0].mid2350, st[1].mid2350, 0.0f, 0.0f)),
           mid665(_mm_setr_ps(st[0].mid665, st[1].mid665, 0.0f, 0.0f)), c14(_mm_set1_ps(c.c14)),
-          c2800(_mm_set1_ps(c.c2800)), c2350(_mm_set1_ps(c.c2350)), c665(_mm_set1_ps(c.c665)) {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int q = 0; q < 4; ++q)
-                hist[ch][q] = load4(st[ch].history + 4 * q);
-    }
-    float sum(int ch, F4 z) {
-        F4* h = hist[ch];
-        h[0] = h[1];
-        h[1] = h[2];
-        h[2] = h[3];
-        h[3] = z;
-        return sum4(set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f) * h[0] +
-                    set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f) * h[1] +
-                    set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f) * h[2] +
-                    set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f) * z);
-    }
-    // lowHigh: low and high1 of left and right.
-    void step(float xL, float xR, F4 zL, F4 zR, const DriveShape& k, const float* lowHigh, float& outL, float& outR) {
-        const __m128 y = _mm_unpacklo_ps(_mm_set_ss(sum(0, zL)), _mm_set_ss(sum(1, zR)));
-        const __m128 x = _mm_unpacklo_ps(_mm_set_ss(xL), _mm_set_ss(xR));
+          c2800(_mm_set1_ps(c.c2800)), c2350(_mm_set1_ps(c.c2350)), c665(_mm_set1_ps(c.c665)) {}
+    // y: the sums of left and right in lanes 0 and 1; x likewise the inputs; lowHigh: low
+    // and high1 of left and right. Returns the outputs in lanes 0 and 1.
+    __m128 step(__m128 x, __m128 y, const DriveShape& k, const float* lowHigh) {
         const __m128 lh = _mm_load_ps(lowHigh);
         const __m128 low = lh;
         const __m128 high1 = _mm_movehl_ps(lh, lh);
@@ -259,8 +242,7 @@ struct FinishPair {
             out = _mm_add_ps(out, _mm_mul_ps(_mm_set1_ps(k.hardTilt),
                                              _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.76f), _mm_sub_ps(x, mid2350)),
                                                         _mm_sub_ps(mid2350, low))));
-        outL = _mm_cvtss_f32(out);
-        outR = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+        return out;
     }
     void store(DriveStage* st) const {
         alignas(16) float v[4][4];
@@ -269,8 +251,6 @@ struct FinishPair {
         _mm_store_ps(v[2], mid2350);
         _mm_store_ps(v[3], mid665);
         for (int ch = 0; ch < 2; ++ch) {
-            for (int q = 0; q < 4; ++q)
-                store4(st[ch].history + 4 * q, hist[ch][q]);
             st[ch].dc = v[0][ch];
             st[ch].shaped = v[1][ch];
             st[ch].mid2350 = v[2][ch];
@@ -410,17 +390,17 @@ inline void shapeBase(ShapeBase& b, float d, float colour) {
     k.hardTilt = 0.31f * k.hard * c * c * c;
 }
 
-// The level terms on top of the base.
-inline void shapeLevel(DriveShape& k, const ShapeBase& b, float a) {
+// The level terms on top of the base, but for the hard term's gain, from the input level a,
+// o = 1.5 a + 0.06 and io = 1 / o; returns that gain's dividend (0 without the hard term),
+// its divisor being a + 0.018.
+inline float shapeLevelTerms(DriveShape& k, const ShapeBase& b, float a, float o, float io) {
     k = b.k;
-    // Louder input drives less: the shaper works on the signal relative to its level.
-    const float o = 1.5f * a + 0.06f;
-    const float io = 1.0f / o;
     k.r = b.rd * io;
     k.s = b.sd * io;
+    float dividend = 0.0f;
     if (k.hard > 0.0f) {
         k.hardDrive = b.hd * io;
-        k.hardGain = b.h56 * o * a / (a + 0.018f);
+        dividend = b.h56 * o * a;
     } else {
         k.hardDrive = 0.0f;
         k.hardGain = 0.0f;
@@ -429,6 +409,17 @@ inline void shapeLevel(DriveShape& k, const ShapeBase& b, float a) {
     k.k2r = b.c2 * k.r;
     k.k3s = b.c3 * k.s;
     k.k4k1r = b.c4 * k.k1r;
+    return dividend;
+}
+
+// The level terms on top of the base.
+inline void shapeLevel(DriveShape& k, const ShapeBase& b, float a) {
+    // Louder input drives less: the shaper works on the signal relative to its level.
+    const float o = 1.5f * a + 0.06f;
+    const float io = 1.0f / o;
+    const float dividend = shapeLevelTerms(k, b, a, o, io);
+    if (k.hard > 0.0f)
+        k.hardGain = dividend / (a + 0.018f);
 }
 
 } // namespace
@@ -748,9 +739,12 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     // operations in the same order, and the processor overlaps the samples of a step.
     constexpr int kSegment = 32;
     DriveShape k[kSegment];
-    alignas(32) float z[8 * kSegment];
+    // The shaper outputs, eight a sample, after the last three samples' from the histories.
+    alignas(32) float zx[8 * (kSegment + 3)];
+    float* const z = zx + 24;
     alignas(16) float bands[4 * (kSegment + 1)];
-    float d[kSegment], follows[kSegment], powers[kSegment];
+    alignas(16) float d[kSegment], powers[kSegment];
+    float follows[kSegment];
     alignas(16) float lowHigh[kSegment][4]; // low and high1 of left and right
 
     // The input follower and the band poles of both channels side by side (driveBands on
@@ -825,7 +819,20 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
     }
     inputPower = input;
     // The shapes: amount and colour are smoothed values that settle, so their part is formed
-    // again only when one of them moved.
+    // again only when one of them moved. The level terms' square roots and divisions four
+    // samples at a time (the lanes past the segment's end on zeros, unused).
+    const int count4 = (count + 3) & ~3;
+    for (int j = count; j < count4; ++j)
+        powers[j] = 0.0f;
+    alignas(16) float levels[kSegment], offsets[kSegment], inverses[kSegment], dividends[kSegment],
+        hards[kSegment];
+    for (int j = 0; j < count4; j += 4) {
+        const F4 a = sqrt4(load4(powers + j));
+        const F4 o = splat(1.5f) * a + splat(0.06f);
+        store4(levels + j, a);
+        store4(offsets + j, o);
+        store4(inverses + j, splat(1.0f) / o);
+    }
     {
         ShapeBase base{};
         float baseAmount = 0.0f, baseColour = 0.0f;
@@ -839,9 +846,17 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
                 baseAmount = d[j];
                 baseColour = cPrime;
             }
-            shapeLevel(k[j], base, std::sqrt(powers[j]));
+            dividends[j] = shapeLevelTerms(k[j], base, levels[j], offsets[j], inverses[j]);
+            hards[j] = k[j].hard;
         }
     }
+    for (int j = count; j < count4; ++j)
+        d[j] = dividends[j] = hards[j] = 0.0f;
+    for (int j = 0; j < count4; j += 4)
+        store4(dividends + j, load4(dividends + j) / (load4(levels + j) + splat(0.018f)));
+    for (int j = 0; j < count; ++j)
+        if (k[j].hard > 0.0f)
+            k[j].hardGain = dividends[j];
     // The shapers.
 #if LAKE_DRIVE_AVX2
     if (gDriveAvx2) {
@@ -855,49 +870,85 @@ void CandleFx::driveSegment(float* left, float* right, const float* amount, cons
                 store4(z + 8 * j + 4 * ch, shapeChannel(base[0], base[1], base[4], base[5], k[j]));
             }
     }
-    // Back at the sample rate, both channels side by side, and the output follower and the
-    // level compensation on each pair as it comes: independent recursions in one loop.
+    // Back at the sample rate, then the output follower, then the level compensation: each
+    // step over the whole segment before the next, so that the long chain of one sample
+    // (sums, filters, follower, division, square root, gain) does not hold up the next
+    // sample's; only the short recursions are left in a row.
 #if LAKE_DRIVE_SSE
-    FinishPair fin(stages, coef);
+    alignas(16) float y[2 * kSegment];
+    {
+        // The histories' sums: sample j's reads the shaper outputs of j - 3 .. j.
+        for (int ch = 0; ch < 2; ++ch)
+            for (int q = 0; q < 3; ++q)
+                store4(zx + 8 * q + 4 * ch, load4(stages[ch].history + 4 * (q + 1)));
+        const F4 w0 = set4(-0.000631994f, -0.001656671f, 0.00189168f, 0.020443367f);
+        const F4 w1 = set4(0.06340699f, 0.12634818f, 0.18533994f, 0.20971699f);
+        const F4 w2 = set4(0.18533994f, 0.12634818f, 0.06340699f, 0.020443367f);
+        const F4 w3 = set4(0.00189168f, -0.001656671f, -0.000631994f, 0.0f);
+        for (int j = 0; j < count; ++j)
+            for (int ch = 0; ch < 2; ++ch) {
+                const float* h = zx + 8 * j + 4 * ch;
+                y[2 * j + ch] = sum4(w0 * load4(h) + w1 * load4(h + 8) + w2 * load4(h + 16) + w3 * load4(h + 24));
+            }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int q = 0; q < 4; ++q)
+                store4(stages[ch].history + 4 * q, load4(zx + 8 * (count - 1 + q) + 4 * ch));
+        FinishPair fin(stages, coef);
+        for (int j = 0; j < count; ++j) {
+            const __m128 x = _mm_unpacklo_ps(_mm_set_ss(left[j]), _mm_set_ss(right[j]));
+            const __m128 yj = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(y + 2 * j)));
+            _mm_storel_pi(reinterpret_cast<__m64*>(y + 2 * j), fin.step(x, yj, k[j], lowHigh[j]));
+        }
+        fin.store(stages);
+    }
 #else
-    FinishRun finL(stages[0], coef), finR(stages[1], coef);
+    float y[2 * kSegment];
+    {
+        FinishRun finL(stages[0], coef), finR(stages[1], coef);
+        for (int j = 0; j < count; ++j) {
+            const float* const lhj = lowHigh[j];
+            y[2 * j] = finL.step(left[j], load4(z + 8 * j), k[j], lhj[0], lhj[2]);
+            y[2 * j + 1] = finR.step(right[j], load4(z + 8 * j + 4), k[j], lhj[1], lhj[3]);
+        }
+        finL.store(stages[0]);
+        finR.store(stages[1]);
+    }
 #endif
-    float output = outputPower, level = gain;
-    const float c2_6 = coef.c2_6, c1_25 = coef.c1_25;
+    alignas(16) float outputs[kSegment];
+    float output = outputPower;
     for (int j = 0; j < count; ++j) {
-#if LAKE_DRIVE_SSE
-        float yL, yR;
-        fin.step(left[j], right[j], load4(z + 8 * j), load4(z + 8 * j + 4), k[j], lowHigh[j], yL, yR);
-#else
-        const float* const lhj = lowHigh[j];
-        const float yL = finL.step(left[j], load4(z + 8 * j), k[j], lhj[0], lhj[2]);
-        const float yR = finR.step(right[j], load4(z + 8 * j + 4), k[j], lhj[1], lhj[3]);
-#endif
-        const float follow = follows[j];
-        const float power = powers[j];
-        const double e2 = pairPower(yL, yR);
-        output = static_cast<float>(output + (e2 - output) * follow);
+        const double e2 = pairPower(y[2 * j], y[2 * j + 1]);
+        output = static_cast<float>(output + (e2 - output) * follows[j]);
         if (output < kPowerFlush)
             output = 0.0f;
-
-        float g = std::sqrt((power + 0.00001f) / (output + 0.00001f));
+        outputs[j] = output;
+    }
+    // The level compensation's square roots and divisions four samples at a time.
+    for (int j = count; j < count4; ++j)
+        outputs[j] = 0.0f;
+    alignas(16) float ratios[kSegment], widths[kSegment], hardWidths[kSegment];
+    for (int j = 0; j < count4; j += 4) {
+        const F4 power = load4(powers + j);
+        const F4 dj = load4(d + j);
+        store4(ratios + j, sqrt4((power + splat(0.00001f)) / (load4(outputs + j) + splat(0.00001f))));
+        store4(widths + j, splat(1.0f) + splat(0.58f) * dj * dj / (splat(1.0f) + splat(4.0f) * power));
+        store4(hardWidths + j, splat(0.08f) * load4(hards + j) / (splat(9.0f) * power + splat(1.0f)));
+    }
+    float level = gain;
+    const float c2_6 = coef.c2_6, c1_25 = coef.c1_25;
+    for (int j = 0; j < count; ++j) {
+        float g = ratios[j];
         const float lowest = 0.75f - 0.135f * k[j].hard;
         g = g < lowest ? lowest : (g < 1.67f ? g : 1.67f);
         level += (g - level) * (level > g ? c2_6 : c1_25);
 
-        float w = 1.0f + 0.58f * d[j] * d[j] / (1.0f + 4.0f * power);
+        float w = widths[j];
         if (k[j].hard > 0.0f)
-            w += 0.08f * k[j].hard / (9.0f * power + 1.0f);
+            w += hardWidths[j];
         const float scale = (k[j].v * (level - 1.0f) + 1.0f) * w;
-        left[j] = yL * scale;
-        right[j] = yR * scale;
+        left[j] = y[2 * j] * scale;
+        right[j] = y[2 * j + 1] * scale;
     }
-#if LAKE_DRIVE_SSE
-    fin.store(stages);
-#else
-    finL.store(stages[0]);
-    finR.store(stages[1]);
-#endif
     outputPower = output;
     gain = level;
 }

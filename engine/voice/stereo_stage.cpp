@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/voice/control_tick.h"
 #include "engine/voice/voice.h"
 #include "engine/voice/voice_math.h"
@@ -10,8 +14,40 @@
 namespace lake {
 
 namespace {
-inline float onePole(float hz, float sr) { return 1.0f - fastExp(-kTwoPi * hz / sr); }
 inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// fastExp of two arguments at once, the same to the bit: both lanes of one vector run the
+// operations of exp2d (arguments it would clamp go one by one).
+inline void fastExpPair(float x0, float x1, float& y0, float& y1) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    typedef double D2 __attribute__((vector_size(16)));
+    const double a0 = static_cast<double>(x0) * 1.4426950408889634;
+    const double a1 = static_cast<double>(x1) * 1.4426950408889634;
+    if (a0 > -1022.0 && a0 <= 1023.0 && a1 > -1022.0 && a1 <= 1023.0) {
+        const D2 x = {a0, a1};
+        const D2 zero = {0.0, 0.0};
+        const D2 t = x >= zero ? x + 0.5 : x - 0.5;
+        // Truncation as roundToInt's conversion; exact in this range.
+        const __m128i n = _mm_cvttpd_epi32(reinterpret_cast<const __m128d&>(t));
+        const __m128d nv = _mm_cvtepi32_pd(n);
+        const D2 f = (x - reinterpret_cast<const D2&>(nv)) * 0.69314718055994531;
+        const D2 f2 = f * f, f4 = f2 * f2;
+        const D2 p = ((1.0 + f) + f2 * (0.5 + f * (1.0 / 6.0))) +
+                     f4 * (((1.0 / 24.0) + f * (1.0 / 120.0)) +
+                           f2 * ((1.0 / 720.0 + f * (1.0 / 5040.0)) + f2 * (1.0 / 40320.0)));
+        // 2^n from the exponent bits, n + 1023 being positive here.
+        const __m128i e = _mm_add_epi32(n, _mm_set1_epi32(1023));
+        const __m128i bits = _mm_slli_epi64(_mm_unpacklo_epi32(e, _mm_setzero_si128()), 52);
+        const __m128d scale = _mm_castsi128_pd(bits);
+        const D2 y = p * reinterpret_cast<const D2&>(scale);
+        y0 = static_cast<float>(y[0]);
+        y1 = static_cast<float>(y[1]);
+        return;
+    }
+#endif
+    y0 = fastExp(x0);
+    y1 = fastExp(x1);
+}
 } // namespace
 
 void setupStereoStage(Voice& v, const VoiceTickValues& t, const TickContext& c) {
@@ -28,8 +64,10 @@ void setupStereoStage(Voice& v, const VoiceTickValues& t, const TickContext& c) 
     const float cr = cutoff / (1.0f + 2.35f * (v.pan < 0.0f ? -v.pan : 0.0f));
     if (!(sameBits(cl, v.shadowMadeFrom[0]) && sameBits(cr, v.shadowMadeFrom[1]) && sameBits(sr, v.shadowMadeFrom[2]) &&
           sameBits(v.shadowCoefLeft, v.shadowMade[0]) && sameBits(v.shadowCoefRight, v.shadowMade[1]))) {
-        v.shadowCoefLeft = onePole(cl, sr);
-        v.shadowCoefRight = onePole(cr, sr);
+        float el, er;
+        fastExpPair(-kTwoPi * cl / sr, -kTwoPi * cr / sr, el, er);
+        v.shadowCoefLeft = 1.0f - el;
+        v.shadowCoefRight = 1.0f - er;
         v.shadowMadeFrom[0] = cl;
         v.shadowMadeFrom[1] = cr;
         v.shadowMadeFrom[2] = sr;
@@ -51,8 +89,11 @@ void setupStereoStage(Voice& v, const VoiceTickValues& t, const TickContext& c) 
         return;
     }
     const float rate = sr < 192000.0f ? sr : 192000.0f;
-    const float d1 = (0.0093f + 0.0023f * fastSin(2.41f * v.age + v.phase)) * rate;
-    const float d2 = (0.0161f + 0.0023f * fastSin(3.37f * v.age + v.phase + kPi)) * rate;
+    double s1, c1, s2, c2;
+    sinCos2(static_cast<double>(2.41f * v.age + v.phase), static_cast<double>(3.37f * v.age + v.phase + kPi), s1, c1,
+            s2, c2);
+    const float d1 = (0.0093f + 0.0023f * static_cast<float>(s1)) * rate;
+    const float d2 = (0.0161f + 0.0023f * static_cast<float>(s2)) * rate;
     if (v.chorusWrite == 0) {
         v.chorusDelay[0] = d1;
         v.chorusDelay[1] = d2;

@@ -224,6 +224,11 @@ void expectSameDrive(const CandleFx& a, const CandleFx& b) {
         EXPECT_TRUE(sameBits(a.stages[s].shaped, b.stages[s].shaped));
         EXPECT_TRUE(sameBits(a.stages[s].low, b.stages[s].low));
         EXPECT_TRUE(sameBits(a.stages[s].mid2350, b.stages[s].mid2350));
+        EXPECT_TRUE(sameBits(a.stages[s].mid665, b.stages[s].mid665));
+        EXPECT_TRUE(sameBits(a.stages[s].high1, b.stages[s].high1));
+        EXPECT_TRUE(sameBits(a.stages[s].high2, b.stages[s].high2));
+        EXPECT_TRUE(sameBits(a.stages[s].base[0], b.stages[s].base[0]));
+        EXPECT_TRUE(sameBits(a.stages[s].base[1], b.stages[s].base[1]));
         for (int h = 0; h < 16; ++h)
             EXPECT_TRUE(sameBits(a.stages[s].history[h], b.stages[s].history[h]));
     }

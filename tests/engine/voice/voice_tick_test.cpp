@@ -2,7 +2,9 @@
 // the partial bank's gains, fades, tuning and pans, and the stereo stage.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "engine/voice/control_tick.h"
@@ -10,6 +12,7 @@
 #include "engine/engine_core.h"
 #include "engine/voice/partial_bank.h"
 #include "engine/voice/stereo_stage.h"
+#include "engine/voice/voice_math.h"
 
 namespace lake {
 namespace {
@@ -252,6 +255,37 @@ TEST_F(PartialBank, StereoStagePlacesAndDarkensTheFarSide) {
     v.chorus = 0.0f;
     setupStereoStage(v, values, context);
     EXPECT_EQ(v.chorus, 0.0f);
+}
+
+// The head shadow's coefficients and the chorus delays are their one-at-a-time forms to the
+// bit: pans either side and centred, the lowest to the highest rate, ages far out.
+TEST_F(PartialBank, StereoStageCoefficientsAreTheirScalarFormsToTheBit) {
+    struct Case {
+        float rate, pan, pull, age;
+    };
+    const Case cases[] = {{8000.0f, 0.76f, 0.0f, 0.5f},        {48000.0f, -0.76f, 0.2f, 3.7f},
+                          {48000.0f, 0.0f, 1.0f, 0.0f},        {192000.0f, 0.31f, 0.6f, 900.0f},
+                          {768000.0f, -0.05f, 0.9f, 86400.0f}, {44100.0f, 1e-30f, 0.5f, 1e6f}};
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << k.rate << " pan " << k.pan);
+        prepare(k.rate, 48);
+        v.pan = k.pan;
+        v.pullDepth = k.pull;
+        v.age = k.age;
+        v.core = 1.0f;
+        v.chorus = 0.5f;
+        v.chorusWrite = 0;
+        setupStereoStage(v, values, context);
+        const float cutoff = 19000.0f - 17500.0f * k.pull;
+        const float cl = cutoff / (1.0f + 2.35f * (k.pan > 0.0f ? k.pan : 0.0f));
+        const float cr = cutoff / (1.0f + 2.35f * (k.pan < 0.0f ? -k.pan : 0.0f));
+        EXPECT_EQ(bits(v.shadowCoefLeft), bits(1.0f - fastExp(-kTwoPi * cl / k.rate)));
+        EXPECT_EQ(bits(v.shadowCoefRight), bits(1.0f - fastExp(-kTwoPi * cr / k.rate)));
+        const float rate = k.rate < 192000.0f ? k.rate : 192000.0f;
+        EXPECT_EQ(bits(v.chorusDelay[0]), bits((0.0093f + 0.0023f * fastSin(2.41f * k.age + v.phase)) * rate));
+        EXPECT_EQ(bits(v.chorusDelay[1]), bits((0.0161f + 0.0023f * fastSin(3.37f * k.age + v.phase + kPi)) * rate));
+    }
 }
 
 } // namespace
