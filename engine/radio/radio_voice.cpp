@@ -230,6 +230,11 @@ struct GrainSpan {
 #endif
 
 #ifdef LAKE_RADIO_AVX2
+// The whole part of x >= 0 (below 2^31) as the truncation through int32 and back gives it
+// there (+0 below 1), with one rounding instead of two conversions.
+[[gnu::target("avx2")]] inline __m256d truncate4(__m256d x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+[[gnu::target("avx2")]] inline __m256 truncate8(__m256 x) { return _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+
 // The entries at and after a[at[i]] for eight lanes, lane by lane.
 [[gnu::target("avx2")]] inline void pairsEach8(const float* a, __m256i at, __m256& lo, __m256& hi) {
     alignas(32) std::int32_t i[8];
@@ -275,8 +280,8 @@ template <bool inside>
     }
     const __m128i i0 = _mm256_cvttpd_epi32(x0);
     const __m128i i1 = _mm256_cvttpd_epi32(x1);
-    const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
-                                        _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0))));
+    const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, truncate4(x1))),
+                                        _mm256_cvtpd_ps(_mm256_sub_pd(x0, truncate4(x0))));
     __m256 lo, hi;
     pairsEach8(a, _mm256_set_m128i(i1, i0), lo, hi);
     const __m256 v = _mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo)));
@@ -317,12 +322,13 @@ struct GrainPrep {
     const __m256 quarter = _mm256_set1_ps(0.25f);
     const __m256 size = _mm256_set1_ps(static_cast<float>(kTapeTableSize));
     const __m256 last = _mm256_set1_ps(static_cast<float>(kTapeTableSize - 1));
-    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i notSeven = _mm256_set1_epi32(~7);
     // Two loads of eight from sine[first + 1] stay inside the window table while
     // first <= size - 8.
     constexpr int kWindowStart = kTapeTableSize - 8;
-    for (int j = s; j < e; j += 8) {
-        if (out.inside) {
+    const bool inside = out.inside;
+    for (int j = s, group = 0; j < e; j += 8, ++group) {
+        if (inside) {
             const __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(pos + j), scale);
             const __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(pos + j + 4), scale);
             const __m128i i0 = _mm256_cvttpd_epi32(x0);
@@ -330,23 +336,25 @@ struct GrainPrep {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out.at + j), i0);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out.at + j + 4), i1);
             _mm256_storeu_ps(out.fractions + j,
-                             _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
-                                             _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0)))));
+                             _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, truncate4(x1))),
+                                             _mm256_cvtpd_ps(_mm256_sub_pd(x0, truncate4(x0)))));
         }
         // The Hann window's place in the sine table at phase + 0.25 (below 1.25, so one wrap).
-        __m256 x = _mm256_add_ps(_mm256_loadu_ps(phase + j), quarter);
+        // The phases are loaded in the fours the chain stored them in, so each load takes
+        // its data straight from one store.
+        __m256 x = _mm256_add_ps(_mm256_set_m128(_mm_loadu_ps(phase + j + 4), _mm_loadu_ps(phase + j)), quarter);
         x = _mm256_sub_ps(x, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_GE_OS), one));
         const __m256 fx = _mm256_mul_ps(size, x);
-        const __m256 whole = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(fx)), last);
+        const __m256 whole = _mm256_min_ps(truncate8(fx), last);
         _mm256_storeu_ps(out.windowFractions + j, _mm256_sub_ps(fx, whole));
         const __m256i w = _mm256_cvttps_epi32(whole);
-        const int first = _mm256_cvtsi256_si32(w);
-        const __m256i d = _mm256_sub_epi32(w, _mm256_set1_epi32(first));
+        // The distances from the first lane without a trip through a general register; a
+        // lane within eight entries has no bit set above the lowest three.
+        const __m256i d = _mm256_sub_epi32(w, _mm256_broadcastd_epi32(_mm256_castsi256_si128(w)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.windowOffset + j), d);
-        const int group = (j - s) / 8;
+        const int first = _mm256_cvtsi256_si32(w);
         out.windowFirst[group] = first;
-        out.windowNear[group] = first <= kWindowStart &&
-                                _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(d, seven), seven)) == -1;
+        out.windowNear[group] = first <= kWindowStart && _mm256_testz_si256(d, notSeven);
     }
 }
 
@@ -423,7 +431,7 @@ struct FillSpan {
 // each lane, and the index for reading another table at the same places.
 [[gnu::target("avx2")]] inline __m256 cycleWhole8(__m256 x, __m256& fx, __m256i& at) {
     fx = _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(kTapeTableSize)), x);
-    const __m256 whole = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(fx)),
+    const __m256 whole = _mm256_min_ps(truncate8(fx),
                                        _mm256_set1_ps(static_cast<float>(kTapeTableSize - 1)));
     at = _mm256_cvttps_epi32(whole);
     return whole;
@@ -455,7 +463,7 @@ struct FillSpan {
     for (int j = 0; j < groups; j += 8) {
         const __m256 ph = _mm256_loadu_ps(phases + j);
         __m256 q = _mm256_add_ps(_mm256_mul_ps(speed, ph), _mm256_set1_ps(0.07f));
-        q = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
+        q = _mm256_sub_ps(q, truncate8(q));
         __m256 fq;
         __m256i iq;
         const __m256 wq = cycleWhole8(q, fq, iq);
@@ -467,8 +475,8 @@ struct FillSpan {
             const __m128i i0 = _mm256_cvttpd_epi32(x0);
             const __m128i i1 = _mm256_cvttpd_epi32(x1);
             _mm256_store_si256(reinterpret_cast<__m256i*>(sampleAt + j), _mm256_set_m128i(i1, i0));
-            _mm256_store_ps(sampleFrac + j, _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
-                                                            _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0)))));
+            _mm256_store_ps(sampleFrac + j, _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, truncate4(x1))),
+                                                            _mm256_cvtpd_ps(_mm256_sub_pd(x0, truncate4(x0)))));
         }
     }
     for (int j = 0; j < groups; j += 8) {
@@ -1105,8 +1113,8 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
             if (g.phase >= 1.0f) [[unlikely]]
                 spawnGrain(g, 0.0f);
         // Positions and phases as far as the reads of this stretch may look (past n they
-        // fill only the room behind the last group) and four more for the scan below.
-        const int stop = s + ((n - s + width - 1) / width) * width + 4;
+        // fill only the room behind the last group).
+        const int stop = s + ((n - s + width - 1) / width) * width;
         {
             // The four grains' chains side by side in one vector, four samples at a time
             // turned grain by grain for the stores.
@@ -1140,14 +1148,16 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
                 _mm_storeu_ps(phase[3] + j, f3);
             }
         }
-        // The first later sample at which a grain restarts ends the stretch.
+        // The first later sample at which a grain restarts ends the stretch. The loads
+        // take the fours the chain stored (so each comes straight from its store); sample
+        // s itself does not count.
         int e = n;
-        for (int j = s + 1; j < n; j += 4) {
+        for (int j = s; j < n; j += 4) {
             const __m128 ended = _mm_or_ps(_mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(phase[0] + j), one),
                                                      _mm_cmpge_ps(_mm_loadu_ps(phase[1] + j), one)),
                                            _mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(phase[2] + j), one),
                                                      _mm_cmpge_ps(_mm_loadu_ps(phase[3] + j), one)));
-            const int m = _mm_movemask_ps(ended);
+            const int m = _mm_movemask_ps(ended) & (j == s ? ~1 : ~0);
             if (m != 0) [[unlikely]] {
                 const int k = j + __builtin_ctz(static_cast<unsigned>(m));
                 e = k < n ? k : n;
@@ -1161,8 +1171,9 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
             const int reads = (e - s + width - 1) / width * width;
             prep[g].inside = allInside(pos[g] + s, reads, lanes.rate[g], spans[g].scale, spans[g].limit);
             grainPrep8(spans[g], pos[g], phase[g], s, e, prep[g]);
-            grains[g].pos = pos[g][e];
-            grains[g].phase = phase[g][e];
+            // One more step of the chain (it may have stopped at e).
+            grains[g].pos = pos[g][e - 1] + lanes.rate[g];
+            grains[g].phase = phase[g][e - 1] + lanes.phaseInc[g];
         }
         if (prep[0].inside && prep[1].inside && prep[2].inside && prep[3].inside)
             grainMix8<true>(spans, prep, pos, s, e, sine, gm, gs);
