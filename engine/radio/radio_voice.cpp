@@ -235,25 +235,35 @@ struct GrainSpan {
 [[gnu::target("avx2")]] inline __m256d truncate4(__m256d x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
 [[gnu::target("avx2")]] inline __m256 truncate8(__m256 x) { return _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
 
+// The pairs p[0], p[1] and q[0], q[1] side by side, each in one load (the second merged
+// into the upper half).
+[[gnu::target("avx2")]] inline __m128 twoPairs(const float* p, const float* q) {
+    const __m128 v = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm_loadh_pi(v, reinterpret_cast<const __m64*>(q));
+}
+
+// The entries at and after p0..p7 as the vectors of first and second values: four pairs
+// of pairs, two halves joined and one shuffle each way (fewer shuffles than two pairs4).
+[[gnu::target("avx2")]] inline void pairs8(const float* p0, const float* p1, const float* p2, const float* p3,
+                                           const float* p4, const float* p5, const float* p6, const float* p7,
+                                           __m256& first, __m256& second) {
+    const __m256 x = _mm256_set_m128(twoPairs(p4, p5), twoPairs(p0, p1)); // p0 p1 | p4 p5
+    const __m256 y = _mm256_set_m128(twoPairs(p6, p7), twoPairs(p2, p3)); // p2 p3 | p6 p7
+    first = _mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0));
+    second = _mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
 // The entries at and after a[at[i]] for eight lanes, lane by lane.
 [[gnu::target("avx2")]] inline void pairsEach8(const float* a, __m256i at, __m256& lo, __m256& hi) {
     alignas(32) std::int32_t i[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
-    __m128 lo0, hi0, lo1, hi1;
-    pairs4(a + i[0], a + i[1], a + i[2], a + i[3], lo0, hi0);
-    pairs4(a + i[4], a + i[5], a + i[6], a + i[7], lo1, hi1);
-    lo = _mm256_set_m128(lo1, lo0);
-    hi = _mm256_set_m128(hi1, hi0);
+    pairs8(a + i[0], a + i[1], a + i[2], a + i[3], a + i[4], a + i[5], a + i[6], a + i[7], lo, hi);
 }
 
 // pairsEach8 with the indices in memory: each lane's index takes a load of its own rather
 // than a move out of a vector, where a read can hand over all of them a pass ahead.
 [[gnu::target("avx2")]] inline void pairsAt8(const float* a, const std::uint32_t* i, __m256& lo, __m256& hi) {
-    __m128 lo0, hi0, lo1, hi1;
-    pairs4(a + i[0], a + i[1], a + i[2], a + i[3], lo0, hi0);
-    pairs4(a + i[4], a + i[5], a + i[6], a + i[7], lo1, hi1);
-    lo = _mm256_set_m128(lo1, lo0);
-    hi = _mm256_set_m128(hi1, hi0);
+    pairs8(a + i[0], a + i[1], a + i[2], a + i[3], a + i[4], a + i[5], a + i[6], a + i[7], lo, hi);
 }
 
 // The sample reads of readView4 at eight places, positions[0..8) x scale: linear between
