@@ -1158,11 +1158,14 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
                 _mm_storeu_ps(phase[3] + j, f3);
             }
         }
-        // The first later sample at which a grain restarts ends the stretch. The loads
-        // take the fours the chain stored (so each comes straight from its store); sample
-        // s itself does not count.
+        // The first later sample at which a grain restarts ends the stretch. A phase only
+        // grows (by a positive step), so when none has reached 1 at n - 1 none restarts
+        // before; otherwise a scan finds the first. Its loads take the fours the chain
+        // stored (so each comes straight from its store); sample s itself does not count.
         int e = n;
-        for (int j = s; j < n; j += 4) {
+        const bool ending = phase[0][n - 1] >= 1.0f || phase[1][n - 1] >= 1.0f || phase[2][n - 1] >= 1.0f ||
+                            phase[3][n - 1] >= 1.0f;
+        for (int j = s; ending && j < n; j += 4) {
             const __m128 ended = _mm_or_ps(_mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(phase[0] + j), one),
                                                      _mm_cmpge_ps(_mm_loadu_ps(phase[1] + j), one)),
                                            _mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(phase[2] + j), one),
