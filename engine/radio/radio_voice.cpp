@@ -459,7 +459,6 @@ struct FillSpan {
     const __m256 weight = _mm256_set1_ps(f.frameFraction);
     const __m256 tableWeight = _mm256_set1_ps(f.tableGain);
     const __m256 sampleWeight = _mm256_set1_ps(f.sampleGain);
-    const __m256 one = _mm256_set1_ps(1.0f);
     const __m256d scale = _mm256_set1_pd(f.oneShot.scale);
     const __m256d limit = _mm256_set1_pd(f.oneShot.limit);
     const int groups = count & ~7;
@@ -495,9 +494,9 @@ struct FillSpan {
         pairsAt8(f.sine, sineAt + j, s0, s1);
         const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_load_ps(sineFrac + j), _mm256_sub_ps(s1, s0)));
         __m256 p = _mm256_add_ps(ph, _mm256_mul_ps(depth, sq));
-        __m256 whole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(p));
-        whole = _mm256_sub_ps(whole, _mm256_and_ps(_mm256_cmp_ps(whole, p, _CMP_GT_OS), one));
-        p = _mm256_sub_ps(p, whole);
+        // fracAny's floor in one rounding: the same whole part (p, a phase of 0..1 plus a
+        // small modulation, is never -0, where the truncation through int32 would give +0).
+        p = _mm256_sub_ps(p, _mm256_round_ps(p, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
         __m256 fp;
         __m256i ip;
         const __m256 wp = cycleWhole8(p, fp, ip);
