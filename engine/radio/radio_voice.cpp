@@ -350,9 +350,7 @@ struct GrainPrep {
                                              _mm256_cvtpd_ps(_mm256_sub_pd(x0, truncate4(x0)))));
         }
         // The Hann window's place in the sine table at phase + 0.25 (below 1.25, so one wrap).
-        // The phases are loaded in the fours the chain stored them in, so each load takes
-        // its data straight from one store.
-        __m256 x = _mm256_add_ps(_mm256_set_m128(_mm_loadu_ps(phase + j + 4), _mm_loadu_ps(phase + j)), quarter);
+        __m256 x = _mm256_add_ps(_mm256_loadu_ps(phase + j), quarter);
         x = _mm256_sub_ps(x, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_GE_OS), one));
         const __m256 fx = _mm256_mul_ps(size, x);
         const __m256 whole = _mm256_min_ps(truncate8(fx), last);
@@ -1125,42 +1123,53 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
         // fill only the room behind the last group).
         const int stop = s + ((n - s + width - 1) / width) * width;
         {
-            // The four grains' chains side by side in one vector, four samples at a time
-            // turned grain by grain for the stores.
+            // The four grains' chains side by side in one vector, turned grain by grain for
+            // the stores: the positions four samples at a time, the phases eight (two fours
+            // side by side, turned in one go).
             __m256d p = _mm256_setr_pd(grains[0].pos, grains[1].pos, grains[2].pos, grains[3].pos);
             __m128 f = _mm_setr_ps(grains[0].phase, grains[1].phase, grains[2].phase, grains[3].phase);
             const __m256d r = _mm256_loadu_pd(lanes.rate);
             const __m128 inc = _mm_load_ps(lanes.phaseInc);
-            for (int j = s; j < stop; j += 4) {
-                const __m256d a = p;
-                const __m256d b = _mm256_add_pd(a, r);
-                const __m256d c = _mm256_add_pd(b, r);
-                const __m256d d = _mm256_add_pd(c, r);
-                p = _mm256_add_pd(d, r);
-                const __m256d ab0 = _mm256_unpacklo_pd(a, b); // grains 0 and 2
-                const __m256d ab1 = _mm256_unpackhi_pd(a, b); // grains 1 and 3
-                const __m256d cd0 = _mm256_unpacklo_pd(c, d);
-                const __m256d cd1 = _mm256_unpackhi_pd(c, d);
-                _mm256_storeu_pd(pos[0] + j, _mm256_permute2f128_pd(ab0, cd0, 0x20));
-                _mm256_storeu_pd(pos[1] + j, _mm256_permute2f128_pd(ab1, cd1, 0x20));
-                _mm256_storeu_pd(pos[2] + j, _mm256_permute2f128_pd(ab0, cd0, 0x31));
-                _mm256_storeu_pd(pos[3] + j, _mm256_permute2f128_pd(ab1, cd1, 0x31));
-                __m128 f0 = f;
-                __m128 f1 = _mm_add_ps(f0, inc);
-                __m128 f2 = _mm_add_ps(f1, inc);
-                __m128 f3 = _mm_add_ps(f2, inc);
-                f = _mm_add_ps(f3, inc);
-                _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
-                _mm_storeu_ps(phase[0] + j, f0);
-                _mm_storeu_ps(phase[1] + j, f1);
-                _mm_storeu_ps(phase[2] + j, f2);
-                _mm_storeu_ps(phase[3] + j, f3);
+            for (int j = s; j < stop; j += 8) {
+                for (int h = j; h < j + 8; h += 4) {
+                    const __m256d a = p;
+                    const __m256d b = _mm256_add_pd(a, r);
+                    const __m256d c = _mm256_add_pd(b, r);
+                    const __m256d d = _mm256_add_pd(c, r);
+                    p = _mm256_add_pd(d, r);
+                    const __m256d ab0 = _mm256_unpacklo_pd(a, b); // grains 0 and 2
+                    const __m256d ab1 = _mm256_unpackhi_pd(a, b); // grains 1 and 3
+                    const __m256d cd0 = _mm256_unpacklo_pd(c, d);
+                    const __m256d cd1 = _mm256_unpackhi_pd(c, d);
+                    _mm256_storeu_pd(pos[0] + h, _mm256_permute2f128_pd(ab0, cd0, 0x20));
+                    _mm256_storeu_pd(pos[1] + h, _mm256_permute2f128_pd(ab1, cd1, 0x20));
+                    _mm256_storeu_pd(pos[2] + h, _mm256_permute2f128_pd(ab0, cd0, 0x31));
+                    _mm256_storeu_pd(pos[3] + h, _mm256_permute2f128_pd(ab1, cd1, 0x31));
+                }
+                const __m128 f0 = f;
+                const __m128 f1 = _mm_add_ps(f0, inc);
+                const __m128 f2 = _mm_add_ps(f1, inc);
+                const __m128 f3 = _mm_add_ps(f2, inc);
+                const __m128 f4 = _mm_add_ps(f3, inc);
+                const __m128 f5 = _mm_add_ps(f4, inc);
+                const __m128 f6 = _mm_add_ps(f5, inc);
+                const __m128 f7 = _mm_add_ps(f6, inc);
+                f = _mm_add_ps(f7, inc);
+                // Samples k and k + 4 in one register; the four-by-four turn of each half
+                // then gives each grain's eight.
+                const __m256 x0 = _mm256_set_m128(f4, f0), x1 = _mm256_set_m128(f5, f1);
+                const __m256 x2 = _mm256_set_m128(f6, f2), x3 = _mm256_set_m128(f7, f3);
+                const __m256 t0 = _mm256_unpacklo_ps(x0, x1), t1 = _mm256_unpackhi_ps(x0, x1);
+                const __m256 t2 = _mm256_unpacklo_ps(x2, x3), t3 = _mm256_unpackhi_ps(x2, x3);
+                _mm256_storeu_ps(phase[0] + j, _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)));
+                _mm256_storeu_ps(phase[1] + j, _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)));
+                _mm256_storeu_ps(phase[2] + j, _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)));
+                _mm256_storeu_ps(phase[3] + j, _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2)));
             }
         }
         // The first later sample at which a grain restarts ends the stretch. A phase only
         // grows (by a positive step), so when none has reached 1 at n - 1 none restarts
-        // before; otherwise a scan finds the first. Its loads take the fours the chain
-        // stored (so each comes straight from its store); sample s itself does not count.
+        // before; otherwise a scan finds the first. Sample s itself does not count.
         int e = n;
         const bool ending = phase[0][n - 1] >= 1.0f || phase[1][n - 1] >= 1.0f || phase[2][n - 1] >= 1.0f ||
                             phase[3][n - 1] >= 1.0f;
