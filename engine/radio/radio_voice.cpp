@@ -230,25 +230,40 @@ struct GrainSpan {
 #endif
 
 #ifdef LAKE_RADIO_AVX2
+// The whole part of x >= 0 (below 2^31) as the truncation through int32 and back gives it
+// there (+0 below 1), with one rounding instead of two conversions.
+[[gnu::target("avx2")]] inline __m256d truncate4(__m256d x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+[[gnu::target("avx2")]] inline __m256 truncate8(__m256 x) { return _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+
+// The pairs p[0], p[1] and q[0], q[1] side by side, each in one load (the second merged
+// into the upper half).
+[[gnu::target("avx2")]] inline __m128 twoPairs(const float* p, const float* q) {
+    const __m128 v = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm_loadh_pi(v, reinterpret_cast<const __m64*>(q));
+}
+
+// The entries at and after p0..p7 as the vectors of first and second values: four pairs
+// of pairs, two halves joined and one shuffle each way (fewer shuffles than two pairs4).
+[[gnu::target("avx2")]] inline void pairs8(const float* p0, const float* p1, const float* p2, const float* p3,
+                                           const float* p4, const float* p5, const float* p6, const float* p7,
+                                           __m256& first, __m256& second) {
+    const __m256 x = _mm256_set_m128(twoPairs(p4, p5), twoPairs(p0, p1)); // p0 p1 | p4 p5
+    const __m256 y = _mm256_set_m128(twoPairs(p6, p7), twoPairs(p2, p3)); // p2 p3 | p6 p7
+    first = _mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0));
+    second = _mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
 // The entries at and after a[at[i]] for eight lanes, lane by lane.
 [[gnu::target("avx2")]] inline void pairsEach8(const float* a, __m256i at, __m256& lo, __m256& hi) {
     alignas(32) std::int32_t i[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
-    __m128 lo0, hi0, lo1, hi1;
-    pairs4(a + i[0], a + i[1], a + i[2], a + i[3], lo0, hi0);
-    pairs4(a + i[4], a + i[5], a + i[6], a + i[7], lo1, hi1);
-    lo = _mm256_set_m128(lo1, lo0);
-    hi = _mm256_set_m128(hi1, hi0);
+    pairs8(a + i[0], a + i[1], a + i[2], a + i[3], a + i[4], a + i[5], a + i[6], a + i[7], lo, hi);
 }
 
 // pairsEach8 with the indices in memory: each lane's index takes a load of its own rather
 // than a move out of a vector, where a read can hand over all of them a pass ahead.
 [[gnu::target("avx2")]] inline void pairsAt8(const float* a, const std::uint32_t* i, __m256& lo, __m256& hi) {
-    __m128 lo0, hi0, lo1, hi1;
-    pairs4(a + i[0], a + i[1], a + i[2], a + i[3], lo0, hi0);
-    pairs4(a + i[4], a + i[5], a + i[6], a + i[7], lo1, hi1);
-    lo = _mm256_set_m128(lo1, lo0);
-    hi = _mm256_set_m128(hi1, hi0);
+    pairs8(a + i[0], a + i[1], a + i[2], a + i[3], a + i[4], a + i[5], a + i[6], a + i[7], lo, hi);
 }
 
 // The sample reads of readView4 at eight places, positions[0..8) x scale: linear between
@@ -275,8 +290,8 @@ template <bool inside>
     }
     const __m128i i0 = _mm256_cvttpd_epi32(x0);
     const __m128i i1 = _mm256_cvttpd_epi32(x1);
-    const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
-                                        _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0))));
+    const __m256 frac = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, truncate4(x1))),
+                                        _mm256_cvtpd_ps(_mm256_sub_pd(x0, truncate4(x0))));
     __m256 lo, hi;
     pairsEach8(a, _mm256_set_m128i(i1, i0), lo, hi);
     const __m256 v = _mm256_add_ps(lo, _mm256_mul_ps(frac, _mm256_sub_ps(hi, lo)));
@@ -317,12 +332,13 @@ struct GrainPrep {
     const __m256 quarter = _mm256_set1_ps(0.25f);
     const __m256 size = _mm256_set1_ps(static_cast<float>(kTapeTableSize));
     const __m256 last = _mm256_set1_ps(static_cast<float>(kTapeTableSize - 1));
-    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i notSeven = _mm256_set1_epi32(~7);
     // Two loads of eight from sine[first + 1] stay inside the window table while
     // first <= size - 8.
     constexpr int kWindowStart = kTapeTableSize - 8;
-    for (int j = s; j < e; j += 8) {
-        if (out.inside) {
+    const bool inside = out.inside;
+    for (int j = s, group = 0; j < e; j += 8, ++group) {
+        if (inside) {
             const __m256d x0 = _mm256_mul_pd(_mm256_loadu_pd(pos + j), scale);
             const __m256d x1 = _mm256_mul_pd(_mm256_loadu_pd(pos + j + 4), scale);
             const __m128i i0 = _mm256_cvttpd_epi32(x0);
@@ -330,23 +346,23 @@ struct GrainPrep {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out.at + j), i0);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out.at + j + 4), i1);
             _mm256_storeu_ps(out.fractions + j,
-                             _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
-                                             _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0)))));
+                             _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, truncate4(x1))),
+                                             _mm256_cvtpd_ps(_mm256_sub_pd(x0, truncate4(x0)))));
         }
         // The Hann window's place in the sine table at phase + 0.25 (below 1.25, so one wrap).
         __m256 x = _mm256_add_ps(_mm256_loadu_ps(phase + j), quarter);
         x = _mm256_sub_ps(x, _mm256_and_ps(_mm256_cmp_ps(x, one, _CMP_GE_OS), one));
         const __m256 fx = _mm256_mul_ps(size, x);
-        const __m256 whole = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(fx)), last);
+        const __m256 whole = _mm256_min_ps(truncate8(fx), last);
         _mm256_storeu_ps(out.windowFractions + j, _mm256_sub_ps(fx, whole));
         const __m256i w = _mm256_cvttps_epi32(whole);
-        const int first = _mm256_cvtsi256_si32(w);
-        const __m256i d = _mm256_sub_epi32(w, _mm256_set1_epi32(first));
+        // The distances from the first lane without a trip through a general register; a
+        // lane within eight entries has no bit set above the lowest three.
+        const __m256i d = _mm256_sub_epi32(w, _mm256_broadcastd_epi32(_mm256_castsi256_si128(w)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.windowOffset + j), d);
-        const int group = (j - s) / 8;
+        const int first = _mm256_cvtsi256_si32(w);
         out.windowFirst[group] = first;
-        out.windowNear[group] = first <= kWindowStart &&
-                                _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(d, seven), seven)) == -1;
+        out.windowNear[group] = first <= kWindowStart && _mm256_testz_si256(d, notSeven);
     }
 }
 
@@ -423,7 +439,7 @@ struct FillSpan {
 // each lane, and the index for reading another table at the same places.
 [[gnu::target("avx2")]] inline __m256 cycleWhole8(__m256 x, __m256& fx, __m256i& at) {
     fx = _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(kTapeTableSize)), x);
-    const __m256 whole = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(fx)),
+    const __m256 whole = _mm256_min_ps(truncate8(fx),
                                        _mm256_set1_ps(static_cast<float>(kTapeTableSize - 1)));
     at = _mm256_cvttps_epi32(whole);
     return whole;
@@ -441,7 +457,6 @@ struct FillSpan {
     const __m256 weight = _mm256_set1_ps(f.frameFraction);
     const __m256 tableWeight = _mm256_set1_ps(f.tableGain);
     const __m256 sampleWeight = _mm256_set1_ps(f.sampleGain);
-    const __m256 one = _mm256_set1_ps(1.0f);
     const __m256d scale = _mm256_set1_pd(f.oneShot.scale);
     const __m256d limit = _mm256_set1_pd(f.oneShot.limit);
     const int groups = count & ~7;
@@ -455,7 +470,7 @@ struct FillSpan {
     for (int j = 0; j < groups; j += 8) {
         const __m256 ph = _mm256_loadu_ps(phases + j);
         __m256 q = _mm256_add_ps(_mm256_mul_ps(speed, ph), _mm256_set1_ps(0.07f));
-        q = _mm256_sub_ps(q, _mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)));
+        q = _mm256_sub_ps(q, truncate8(q));
         __m256 fq;
         __m256i iq;
         const __m256 wq = cycleWhole8(q, fq, iq);
@@ -467,8 +482,8 @@ struct FillSpan {
             const __m128i i0 = _mm256_cvttpd_epi32(x0);
             const __m128i i1 = _mm256_cvttpd_epi32(x1);
             _mm256_store_si256(reinterpret_cast<__m256i*>(sampleAt + j), _mm256_set_m128i(i1, i0));
-            _mm256_store_ps(sampleFrac + j, _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, _mm256_cvtepi32_pd(i1))),
-                                                            _mm256_cvtpd_ps(_mm256_sub_pd(x0, _mm256_cvtepi32_pd(i0)))));
+            _mm256_store_ps(sampleFrac + j, _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(x1, truncate4(x1))),
+                                                            _mm256_cvtpd_ps(_mm256_sub_pd(x0, truncate4(x0)))));
         }
     }
     for (int j = 0; j < groups; j += 8) {
@@ -477,9 +492,9 @@ struct FillSpan {
         pairsAt8(f.sine, sineAt + j, s0, s1);
         const __m256 sq = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_load_ps(sineFrac + j), _mm256_sub_ps(s1, s0)));
         __m256 p = _mm256_add_ps(ph, _mm256_mul_ps(depth, sq));
-        __m256 whole = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(p));
-        whole = _mm256_sub_ps(whole, _mm256_and_ps(_mm256_cmp_ps(whole, p, _CMP_GT_OS), one));
-        p = _mm256_sub_ps(p, whole);
+        // fracAny's floor in one rounding: the same whole part (p, a phase of 0..1 plus a
+        // small modulation, is never -0, where the truncation through int32 would give +0).
+        p = _mm256_sub_ps(p, _mm256_round_ps(p, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
         __m256 fp;
         __m256i ip;
         const __m256 wp = cycleWhole8(p, fp, ip);
@@ -1105,49 +1120,65 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
             if (g.phase >= 1.0f) [[unlikely]]
                 spawnGrain(g, 0.0f);
         // Positions and phases as far as the reads of this stretch may look (past n they
-        // fill only the room behind the last group) and four more for the scan below.
-        const int stop = s + ((n - s + width - 1) / width) * width + 4;
+        // fill only the room behind the last group).
+        const int stop = s + ((n - s + width - 1) / width) * width;
         {
-            // The four grains' chains side by side in one vector, four samples at a time
-            // turned grain by grain for the stores.
+            // The four grains' chains side by side in one vector, turned grain by grain for
+            // the stores: the positions four samples at a time, the phases eight (two fours
+            // side by side, turned in one go).
             __m256d p = _mm256_setr_pd(grains[0].pos, grains[1].pos, grains[2].pos, grains[3].pos);
             __m128 f = _mm_setr_ps(grains[0].phase, grains[1].phase, grains[2].phase, grains[3].phase);
             const __m256d r = _mm256_loadu_pd(lanes.rate);
             const __m128 inc = _mm_load_ps(lanes.phaseInc);
-            for (int j = s; j < stop; j += 4) {
-                const __m256d a = p;
-                const __m256d b = _mm256_add_pd(a, r);
-                const __m256d c = _mm256_add_pd(b, r);
-                const __m256d d = _mm256_add_pd(c, r);
-                p = _mm256_add_pd(d, r);
-                const __m256d ab0 = _mm256_unpacklo_pd(a, b); // grains 0 and 2
-                const __m256d ab1 = _mm256_unpackhi_pd(a, b); // grains 1 and 3
-                const __m256d cd0 = _mm256_unpacklo_pd(c, d);
-                const __m256d cd1 = _mm256_unpackhi_pd(c, d);
-                _mm256_storeu_pd(pos[0] + j, _mm256_permute2f128_pd(ab0, cd0, 0x20));
-                _mm256_storeu_pd(pos[1] + j, _mm256_permute2f128_pd(ab1, cd1, 0x20));
-                _mm256_storeu_pd(pos[2] + j, _mm256_permute2f128_pd(ab0, cd0, 0x31));
-                _mm256_storeu_pd(pos[3] + j, _mm256_permute2f128_pd(ab1, cd1, 0x31));
-                __m128 f0 = f;
-                __m128 f1 = _mm_add_ps(f0, inc);
-                __m128 f2 = _mm_add_ps(f1, inc);
-                __m128 f3 = _mm_add_ps(f2, inc);
-                f = _mm_add_ps(f3, inc);
-                _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
-                _mm_storeu_ps(phase[0] + j, f0);
-                _mm_storeu_ps(phase[1] + j, f1);
-                _mm_storeu_ps(phase[2] + j, f2);
-                _mm_storeu_ps(phase[3] + j, f3);
+            for (int j = s; j < stop; j += 8) {
+                for (int h = j; h < j + 8; h += 4) {
+                    const __m256d a = p;
+                    const __m256d b = _mm256_add_pd(a, r);
+                    const __m256d c = _mm256_add_pd(b, r);
+                    const __m256d d = _mm256_add_pd(c, r);
+                    p = _mm256_add_pd(d, r);
+                    const __m256d ab0 = _mm256_unpacklo_pd(a, b); // grains 0 and 2
+                    const __m256d ab1 = _mm256_unpackhi_pd(a, b); // grains 1 and 3
+                    const __m256d cd0 = _mm256_unpacklo_pd(c, d);
+                    const __m256d cd1 = _mm256_unpackhi_pd(c, d);
+                    _mm256_storeu_pd(pos[0] + h, _mm256_permute2f128_pd(ab0, cd0, 0x20));
+                    _mm256_storeu_pd(pos[1] + h, _mm256_permute2f128_pd(ab1, cd1, 0x20));
+                    _mm256_storeu_pd(pos[2] + h, _mm256_permute2f128_pd(ab0, cd0, 0x31));
+                    _mm256_storeu_pd(pos[3] + h, _mm256_permute2f128_pd(ab1, cd1, 0x31));
+                }
+                const __m128 f0 = f;
+                const __m128 f1 = _mm_add_ps(f0, inc);
+                const __m128 f2 = _mm_add_ps(f1, inc);
+                const __m128 f3 = _mm_add_ps(f2, inc);
+                const __m128 f4 = _mm_add_ps(f3, inc);
+                const __m128 f5 = _mm_add_ps(f4, inc);
+                const __m128 f6 = _mm_add_ps(f5, inc);
+                const __m128 f7 = _mm_add_ps(f6, inc);
+                f = _mm_add_ps(f7, inc);
+                // Samples k and k + 4 in one register; the four-by-four turn of each half
+                // then gives each grain's eight.
+                const __m256 x0 = _mm256_set_m128(f4, f0), x1 = _mm256_set_m128(f5, f1);
+                const __m256 x2 = _mm256_set_m128(f6, f2), x3 = _mm256_set_m128(f7, f3);
+                const __m256 t0 = _mm256_unpacklo_ps(x0, x1), t1 = _mm256_unpackhi_ps(x0, x1);
+                const __m256 t2 = _mm256_unpacklo_ps(x2, x3), t3 = _mm256_unpackhi_ps(x2, x3);
+                _mm256_storeu_ps(phase[0] + j, _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)));
+                _mm256_storeu_ps(phase[1] + j, _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)));
+                _mm256_storeu_ps(phase[2] + j, _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)));
+                _mm256_storeu_ps(phase[3] + j, _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2)));
             }
         }
-        // The first later sample at which a grain restarts ends the stretch.
+        // The first later sample at which a grain restarts ends the stretch. A phase only
+        // grows (by a positive step), so when none has reached 1 at n - 1 none restarts
+        // before; otherwise a scan finds the first. Sample s itself does not count.
         int e = n;
-        for (int j = s + 1; j < n; j += 4) {
+        const bool ending = phase[0][n - 1] >= 1.0f || phase[1][n - 1] >= 1.0f || phase[2][n - 1] >= 1.0f ||
+                            phase[3][n - 1] >= 1.0f;
+        for (int j = s; ending && j < n; j += 4) {
             const __m128 ended = _mm_or_ps(_mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(phase[0] + j), one),
                                                      _mm_cmpge_ps(_mm_loadu_ps(phase[1] + j), one)),
                                            _mm_or_ps(_mm_cmpge_ps(_mm_loadu_ps(phase[2] + j), one),
                                                      _mm_cmpge_ps(_mm_loadu_ps(phase[3] + j), one)));
-            const int m = _mm_movemask_ps(ended);
+            const int m = _mm_movemask_ps(ended) & (j == s ? ~1 : ~0);
             if (m != 0) [[unlikely]] {
                 const int k = j + __builtin_ctz(static_cast<unsigned>(m));
                 e = k < n ? k : n;
@@ -1161,8 +1192,9 @@ void RadioVoice::runGrains(float* gm, float* gs, int n) {
             const int reads = (e - s + width - 1) / width * width;
             prep[g].inside = allInside(pos[g] + s, reads, lanes.rate[g], spans[g].scale, spans[g].limit);
             grainPrep8(spans[g], pos[g], phase[g], s, e, prep[g]);
-            grains[g].pos = pos[g][e];
-            grains[g].phase = phase[g][e];
+            // One more step of the chain (it may have stopped at e).
+            grains[g].pos = pos[g][e - 1] + lanes.rate[g];
+            grains[g].phase = phase[g][e - 1] + lanes.phaseInc[g];
         }
         if (prep[0].inside && prep[1].inside && prep[2].inside && prep[3].inside)
             grainMix8<true>(spans, prep, pos, s, e, sine, gm, gs);

@@ -205,6 +205,66 @@ TEST(RadioBlock, ReadsRunningOffTheSampleGiveOneSampleReads) {
     }
 }
 
+// A grain whose window ends at any sample of a pass (the first after its start, either side
+// of a group of eight, the last, just past it) restarts there in a block as one by one.
+// Each case puts one grain half a step short of 1 that many samples ahead; the others are
+// far from their end.
+TEST(RadioBlock, ARestartAtAnySampleOfAPassGivesTheSamplesOfProcess) {
+    KernelScope scope;
+    Params p{};
+    p[ParamId::RadioFog] = 0.7f;
+    p[ParamId::RadioBlend] = 1.0f;
+    p[ParamId::RadioTune] = 0.5f;
+    p[ParamId::RadioScan] = 0.5f;
+    p[ParamId::RadioProximity] = 0.4f;
+    p[ParamId::RadioPan] = 0.6f;
+    const Tape* tape = &builtinTapes()[1];
+    for (const VoiceKernel kernel : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(kernel))
+            continue;
+        for (const int n : {13, 48, 64}) {
+            for (const int at : {1, 2, 7, 8, 9, n - 2, n - 1, n, n + 1}) {
+                for (const int ending : {0, 3}) {
+                    std::unique_ptr<RadioVoice> r[2];
+                    float mid[2][64], side[2][64];
+                    for (int v = 0; v < 2; ++v) {
+                        r[v] = std::make_unique<RadioVoice>();
+                        r[v]->configure(tape, p, 48000.0f, 247.0f, 0.4f, n, 0.2f, 0.05f, 0.3f, 0.1f, 0.0);
+                        for (int g = 0; g < 4; ++g) {
+                            Grain& grain = r[v]->grains[g];
+                            grain.phase = g == ending ? 1.0f - (static_cast<float>(at) - 0.5f) * grain.phaseInc
+                                                      : 0.1f + 0.05f * static_cast<float>(g);
+                            r[v]->setLanes(g);
+                        }
+                        for (int i = 0; i < n; ++i) {
+                            mid[v][i] = 0.02f * static_cast<float>(i % 5);
+                            side[v][i] = 0.01f;
+                        }
+                    }
+                    r[1]->processBlock(mid[1], side[1], n);
+                    for (int i = 0; i < n; ++i)
+                        r[0]->process(mid[0][i], side[0][i]);
+                    const char* name = kernel == VoiceKernel::Avx2 ? "AVX2" : "SSE2";
+                    EXPECT_EQ(std::memcmp(mid[0], mid[1], sizeof(float) * n), 0)
+                        << name << ", n " << n << ", restart at " << at << ", grain " << ending;
+                    EXPECT_EQ(std::memcmp(side[0], side[1], sizeof(float) * n), 0)
+                        << name << ", n " << n << ", restart at " << at << ", grain " << ending;
+                    EXPECT_EQ(r[1]->seed, r[0]->seed) << name << ", n " << n << ", restart at " << at;
+                    for (int g = 0; g < 4; ++g) {
+                        EXPECT_EQ(r[1]->grains[g].pos, r[0]->grains[g].pos) << name << ", grain " << g;
+                        EXPECT_EQ(r[1]->grains[g].phase, r[0]->grains[g].phase) << name << ", grain " << g;
+                    }
+                    // The restart really fell where the case puts it: within the pass the
+                    // grain started over (its seed moved on), past it not yet.
+                    RadioVoice fresh;
+                    fresh.configure(tape, p, 48000.0f, 247.0f, 0.4f, n, 0.2f, 0.05f, 0.3f, 0.1f, 0.0);
+                    EXPECT_EQ(r[0]->seed != fresh.seed, at < n) << name << ", n " << n << ", restart at " << at;
+                }
+            }
+        }
+    }
+}
+
 // The last contribution of a block is what a letting go holds and fades out.
 TEST(RadioBlock, LettingGoAfterABlockFadesItsLastSample) {
     Params p{};
