@@ -48,6 +48,14 @@ inline F4 clampUnit4(F4 x) {
 
 // The object kind whose objects pull each partial's pan (0: none).
 constexpr int kPartialKind[20] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 3, 3, 4, 0, 3, 3, 0};
+// The setup spells the kinds out group by group; this keeps the two the same.
+constexpr bool kindsAsGrouped() {
+    constexpr int grouped[5][4] = {{0, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}, {1, 3, 3, 4}, {0, 3, 3, 0}};
+    for (int j = 0; j < 20; ++j)
+        if (grouped[j / 4][j % 4] != kPartialKind[j])
+            return false;
+    return true;
+}
 // Each partial's own stereo offset: 0.18 for 1..15, 0.48 for the shimmer, left for even j,
 // none for the fundamental and the sub-octave.
 constexpr float kPartialSpread[20] = {0.0f,   0.18f,  -0.18f, 0.18f,  -0.18f, 0.18f, -0.18f,
@@ -458,6 +466,12 @@ template <bool Wide>
         kindPan[k] = (1.0f - w) * v.pan + 0.88f * w * v.kindPan[k];
     }
     const float spreadScale = 1.0f - 0.55f * B;
+    // Each group's pans of its kinds, built in registers (an index into a table of the
+    // five would go through memory and wait for the stores of its values).
+    static_assert(kindsAsGrouped(), "the groups of kinds below");
+    const F4 kindPans[5] = {F4{kindPan[0], kindPan[2], kindPan[2], kindPan[2]}, splat(kindPan[2]), splat(kindPan[2]),
+                            F4{kindPan[1], kindPan[3], kindPan[3], kindPan[4]},
+                            F4{kindPan[0], kindPan[3], kindPan[3], kindPan[0]}};
 
     // Targets and gain steps, four partials at a time.
     const F4 amp = splat(t.amp), lakeGain = splat(lake);
@@ -476,14 +490,13 @@ template <bool Wide>
         store4(run.baseRe + j, re);
         store4(run.baseIm + j, im);
         store4(run.gainBase + j, gain);
-        const F4 kp = F4{kindPan[kPartialKind[j]], kindPan[kPartialKind[j + 1]], kindPan[kPartialKind[j + 2]],
-                         kindPan[kPartialKind[j + 3]]};
-        const F4 pan = load4(kPartialSpread + j) * spreadScale + kp;
+        const F4 pan = load4(kPartialSpread + j) * spreadScale + kindPans[j / 4];
         const F4 lowest = splat(-0.91f), highest = splat(0.91f);
         const F4 panClamped = pan < lowest ? lowest : (pan > highest ? highest : pan);
         // Partial by partial, as the struct lays them out: re im cos sin, then gain (as it
         // was), step and pan; the last one's three without the lane after them, which is
-        // the next partial's (or past the bank).
+        // the next partial's (or past the bank): stored as sin gain step pan, over the sin
+        // just stored, straight from the registers.
         const F4 head[4] = {re, im, co, s}, tail[4] = {gain, step, panClamped, splat(0.0f)};
         F4 h[4], q[4];
         transpose4(head, h);
@@ -492,11 +505,10 @@ template <bool Wide>
             float* o = &v.partials[j + l].re;
             static_assert(sizeof(Partial) == 7 * sizeof(float) && offsetof(Partial, pan) == 6 * sizeof(float));
             store4(o, h[l]);
-            if (l < 3) {
+            if (l < 3)
                 store4(o + 4, q[l]);
-            } else {
-                std::memcpy(o + 4, &q[l], 3 * sizeof(float));
-            }
+            else
+                store4(o + 3, __builtin_shuffle(h[l], q[l], I4{3, 4, 5, 6}));
         }
     }
 }
