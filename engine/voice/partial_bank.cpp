@@ -230,6 +230,108 @@ template <class V>
 }
 #endif
 
+// What the last step of the setup shares for every group of partials.
+struct BankTargets {
+    float amp, lake, invSr, invN, spreadScale;
+};
+
+// Targets, gain steps and pans of a group of partials (four or eight lanes of V, lane by
+// lane the same), the run's bases and gains stored; re and im come back normalised, with
+// the step and the clamped pan, for the caller to store partial by partial. (Vectors by
+// reference only: eight lanes are passed so only inside the AVX2 setup.)
+template <class V>
+[[gnu::always_inline]] inline void groupTargets(PartialRun& run, const BankTargets& k, int j, const V& fv,
+                                                const V& g, const V& ex, V& re, V& im, const V& gain,
+                                                const V& kp, V& step, V& pan) {
+    const V zero = V{} + 0.0f, one = zero + 1.0f;
+    // clamp01 lane by lane (NaN to 0) of the fade's two ramps
+    const V upper = 13.0f * (0.478f - fv * k.invSr), lower = (fv - 10.0f) * (1.0f / 14.0f);
+    const V up = upper > zero ? upper : zero, lo = lower > zero ? lower : zero;
+    const V fade = (up < one ? up : one) * (lo < one ? lo : one);
+    const V target = fade * k.amp * (g * k.lake + ex);
+    const V n = 1.5f - 0.5f * (re * re + im * im);
+    re *= n;
+    im *= n;
+    step = (target - gain) * k.invN;
+    std::memcpy(run.baseRe + j, &re, sizeof re);
+    std::memcpy(run.baseIm + j, &im, sizeof im);
+    std::memcpy(run.gainBase + j, &gain, sizeof gain);
+    V spread;
+    std::memcpy(&spread, kPartialSpread + j, sizeof spread);
+    const V p = spread * k.spreadScale + kp;
+    const V lowest = zero - 0.91f, highest = zero + 0.91f;
+    pan = p < lowest ? lowest : (p > highest ? highest : p);
+}
+
+static_assert(sizeof(Partial) == 7 * sizeof(float) && offsetof(Partial, pan) == 6 * sizeof(float));
+
+[[gnu::always_inline]] inline void bankTargets4(Voice& v, const BankTargets& k, int j, F4 fv, F4 g, F4 ex, F4 re,
+                                                F4 im, F4 gain, F4 s, F4 co, F4 kp) {
+    F4 step, pan;
+    groupTargets(v.run, k, j, fv, g, ex, re, im, gain, kp, step, pan);
+    // Partial by partial, as the struct lays them out: re im cos sin, then gain (as it
+    // was), step and pan; the last one's three without the lane after them, which is the
+    // next partial's (or past the bank): stored as sin gain step pan, over the sin just
+    // stored, straight from the registers.
+    const F4 head[4] = {re, im, co, s}, tail[4] = {gain, step, pan, splat(0.0f)};
+    F4 h[4], q[4];
+    transpose4(head, h);
+    transpose4(tail, q);
+    for (int l = 0; l < 4; ++l) {
+        float* o = &v.partials[j + l].re;
+        store4(o, h[l]);
+        if (l < 3)
+            store4(o + 4, q[l]);
+        else
+            store4(o + 3, __builtin_shuffle(h[l], q[l], I4{3, 4, 5, 6}));
+    }
+}
+
+// Two groups, partials j .. j + 7, in the halves of eight lanes (inlined only into the
+// AVX2 setup). The partial after them is stored later, by the next group, so every
+// partial's tail is stored whole over the lane after it.
+typedef int I8 __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline void bankTargets8(Voice& v, const BankTargets& k, int j, const F4* fv, const F4* g,
+                                                const F4* ex, const F4* re, const F4* im, const F4* gain,
+                                                const F4* s, const F4* co, const F4* kp) {
+    const F8 fv8 = __builtin_shufflevector(fv[0], fv[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 g8 = __builtin_shufflevector(g[0], g[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 ex8 = __builtin_shufflevector(ex[0], ex[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    F8 re8 = __builtin_shufflevector(re[0], re[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    F8 im8 = __builtin_shufflevector(im[0], im[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 gain8 = __builtin_shufflevector(gain[0], gain[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 kp8 = __builtin_shufflevector(kp[0], kp[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    F8 step, pan;
+    groupTargets(v.run, k, j, fv8, g8, ex8, re8, im8, gain8, kp8, step, pan);
+    const F8 s8 = __builtin_shufflevector(s[0], s[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 co8 = __builtin_shufflevector(co[0], co[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    // transpose4 in each half: h[l] half u lane e = (re, im, co, s)[e] of partial j + 4u + l.
+    const F8 a = __builtin_shuffle(re8, im8, I8{0, 8, 1, 9, 4, 12, 5, 13});
+    const F8 b = __builtin_shuffle(re8, im8, I8{2, 10, 3, 11, 6, 14, 7, 15});
+    const F8 c = __builtin_shuffle(co8, s8, I8{0, 8, 1, 9, 4, 12, 5, 13});
+    const F8 d = __builtin_shuffle(co8, s8, I8{2, 10, 3, 11, 6, 14, 7, 15});
+    const F8 zero = F8{};
+    const F8 ta = __builtin_shuffle(gain8, step, I8{0, 8, 1, 9, 4, 12, 5, 13});
+    const F8 tb = __builtin_shuffle(gain8, step, I8{2, 10, 3, 11, 6, 14, 7, 15});
+    const F8 tc = __builtin_shuffle(pan, zero, I8{0, 8, 1, 9, 4, 12, 5, 13});
+    const F8 td = __builtin_shuffle(pan, zero, I8{2, 10, 3, 11, 6, 14, 7, 15});
+    const I8 first = {0, 1, 8, 9, 4, 5, 12, 13}, second = {2, 3, 10, 11, 6, 7, 14, 15};
+    const F8 h[4] = {__builtin_shuffle(a, c, first), __builtin_shuffle(a, c, second), __builtin_shuffle(b, d, first),
+                     __builtin_shuffle(b, d, second)};
+    const F8 q[4] = {__builtin_shuffle(ta, tc, first), __builtin_shuffle(ta, tc, second),
+                     __builtin_shuffle(tb, td, first), __builtin_shuffle(tb, td, second)};
+    for (int l = 0; l < 4; ++l) {
+        float* o = &v.partials[j + l].re;
+        store4(o, __builtin_shufflevector(h[l], h[l], 0, 1, 2, 3));
+        store4(o + 4, __builtin_shufflevector(q[l], q[l], 0, 1, 2, 3));
+    }
+    for (int l = 0; l < 4; ++l) {
+        float* o = &v.partials[j + 4 + l].re;
+        store4(o, __builtin_shufflevector(h[l], h[l], 4, 5, 6, 7));
+        store4(o + 4, __builtin_shufflevector(q[l], q[l], 4, 5, 6, 7));
+    }
+}
+
 // The bank's setup, built twice: for every x86-64 processor and with AVX2 (no fused
 // products, so both give the same values).
 template <bool Wide>
@@ -473,43 +575,19 @@ template <bool Wide>
                             F4{kindPan[1], kindPan[3], kindPan[3], kindPan[4]},
                             F4{kindPan[0], kindPan[3], kindPan[3], kindPan[0]}};
 
-    // Targets and gain steps, four partials at a time.
-    const F4 amp = splat(t.amp), lakeGain = splat(lake);
-    for (int j = 0; j < kPartialCount; j += 4) {
-        const F4 fv = FJ[j / 4];
-        const F4 fn = fv * invSr;
-        const F4 fade = clampUnit4(13.0f * (0.478f - fn)) * clampUnit4((fv - 10.0f) * (1.0f / 14.0f));
-        const F4 target = fade * amp * (G[j / 4] * lakeGain + EX[j / 4]);
-        F4 re = RE[j / 4], im = IM[j / 4];
-        const F4 gain = GN[j / 4];
-        const F4 k = 1.5f - 0.5f * (re * re + im * im);
-        re *= k;
-        im *= k;
-        const F4 s = S[j / 4], co = CO[j / 4];
-        const F4 step = (target - gain) * invN;
-        store4(run.baseRe + j, re);
-        store4(run.baseIm + j, im);
-        store4(run.gainBase + j, gain);
-        const F4 pan = load4(kPartialSpread + j) * spreadScale + kindPans[j / 4];
-        const F4 lowest = splat(-0.91f), highest = splat(0.91f);
-        const F4 panClamped = pan < lowest ? lowest : (pan > highest ? highest : pan);
-        // Partial by partial, as the struct lays them out: re im cos sin, then gain (as it
-        // was), step and pan; the last one's three without the lane after them, which is
-        // the next partial's (or past the bank): stored as sin gain step pan, over the sin
-        // just stored, straight from the registers.
-        const F4 head[4] = {re, im, co, s}, tail[4] = {gain, step, panClamped, splat(0.0f)};
-        F4 h[4], q[4];
-        transpose4(head, h);
-        transpose4(tail, q);
-        for (int l = 0; l < 4; ++l) {
-            float* o = &v.partials[j + l].re;
-            static_assert(sizeof(Partial) == 7 * sizeof(float) && offsetof(Partial, pan) == 6 * sizeof(float));
-            store4(o, h[l]);
-            if (l < 3)
-                store4(o + 4, q[l]);
-            else
-                store4(o + 3, __builtin_shuffle(h[l], q[l], I4{3, 4, 5, 6}));
+    // Targets and gain steps, four partials at a time (with AVX2 eight, two groups in the
+    // halves of one vector, and the last group of four alone).
+    const BankTargets k{t.amp, lake, invSr, invN, spreadScale};
+    int j = 0;
+    if constexpr (Wide) {
+        for (; j + 8 <= kPartialCount; j += 8) {
+            const int i = j / 4;
+            bankTargets8(v, k, j, FJ + i, G + i, EX + i, RE + i, IM + i, GN + i, S + i, CO + i, kindPans + i);
         }
+    }
+    for (; j < kPartialCount; j += 4) {
+        const int i = j / 4;
+        bankTargets4(v, k, j, FJ[i], G[i], EX[i], RE[i], IM[i], GN[i], S[i], CO[i], kindPans[i]);
     }
 }
 
