@@ -230,6 +230,55 @@ template <class V>
 }
 #endif
 
+// Vectors of eight lanes are passed by reference only, and made or split only inside the
+// AVX2 setup (these are inlined into it).
+[[gnu::always_inline]] inline void pair8(const F4& lo, const F4& hi, F8& out) {
+    out = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline void lowHalf(const F8& x, F4& out) { out = __builtin_shufflevector(x, x, 0, 1, 2, 3); }
+[[gnu::always_inline]] inline void highHalf(const F8& x, F4& out) { out = __builtin_shufflevector(x, x, 4, 5, 6, 7); }
+template <class V>
+[[gnu::always_inline]] inline void loadLanes(const float* p, V& out) {
+    std::memcpy(&out, p, sizeof out);
+}
+
+// The harmonics from lane k on (four or eight lanes): frequency with the GLASS stone's
+// stretch and the slow drift, and the low-pass that follows it.
+template <class V>
+[[gnu::always_inline]] inline void harmonicFrequencies(int k, float f, float stretch, float drift, V& fr, V& lp) {
+    V r, index;
+    loadLanes(kHarmonics.ratio + k, r);
+    loadLanes(kHarmonics.index + k, index);
+    fr = f * r * (1.0f + stretch * (r * r - 1.0f) + drift * index);
+    const V q = fr * (1.0f / 4450.0f);
+    lp = 1.0f / (1.0f + q * q);
+}
+
+// The harmonics' gains from lane k on: comb, roll-off and wobble, the GLASS lift, the dot's
+// tone, the path voice's lift, low-passed; and the GLASS stone's partials, low-passed.
+struct HarmonicGainTerms {
+    float ws, wc, body, lift, dotGain, dotCentre, pathLift;
+};
+template <class V>
+[[gnu::always_inline]] inline void harmonicGains(int k, const HarmonicGainTerms& h, const V& cb, const V& roll,
+                                                 const V& early, const V& lp, const V& extra, V& g, V& ex) {
+    V r, wobbleS, wobbleC, lift, pathLift;
+    loadLanes(kHarmonics.ratio + k, r);
+    loadLanes(kHarmonics.wobbleS + k, wobbleS);
+    loadLanes(kHarmonics.wobbleC + k, wobbleC);
+    loadLanes(kHarmonics.lift + k, lift);
+    loadLanes(kHarmonics.pathLift + k, pathLift);
+    const V wobble = wobbleS * h.wc + wobbleC * h.ws;
+    V gj = roll * cb * (0.84f + 0.16f * wobble) * h.body;
+    gj += lift * ((0.65f * cb + 0.35f) * h.lift);
+    const V dr = r - h.dotCentre;
+    gj += h.dotGain / (1.0f + 2.0f * dr * dr);
+    gj += pathLift * h.pathLift;
+    gj *= lp * (0.66f + 0.34f * early);
+    g = gj;
+    ex = extra * lp;
+}
+
 // What the last step of the setup shares for every group of partials.
 struct BankTargets {
     float amp, lake, invSr, invN, spreadScale;
@@ -413,16 +462,20 @@ template <bool Wide>
     {
         // Harmonics: the GLASS stone's stretch and the slow drift, and the low-pass that
         // follows the frequency.
-        const F4 stretch = splat(0.00038f * Gl * (0.1f + 0.9f * br));
-        const F4 drift = splat(0.00085f * dd * s1);
-        for (int i = 0; i < 3; ++i) {
-            const int k = 4 * i;
-            const F4 r = load4(kHarmonics.ratio + k);
-            const F4 fr = f * r * (1.0f + stretch * (r * r - 1.0f) + drift * load4(kHarmonics.index + k));
-            const F4 q = fr * (1.0f / 4450.0f);
-            LP[i] = 1.0f / (1.0f + q * q);
-            FJ[i] = fr;
+        const float stretch = 0.00038f * Gl * (0.1f + 0.9f * br);
+        const float drift = 0.00085f * dd * s1;
+        int i = 0;
+        if constexpr (Wide) {
+            F8 fr, lp;
+            harmonicFrequencies(0, f, stretch, drift, fr, lp);
+            lowHalf(fr, FJ[0]);
+            highHalf(fr, FJ[1]);
+            lowHalf(lp, LP[0]);
+            highHalf(lp, LP[1]);
+            i = 2;
         }
+        for (; i < 3; ++i)
+            harmonicFrequencies(4 * i, f, stretch, drift, FJ[i], LP[i]);
     }
     // The fundamental in lane 0 of the first group: its own gain, no stretch, no extra.
     // (lane by lane in registers: a group read whole after a lane was stored alone would
@@ -523,26 +576,31 @@ template <bool Wide>
         const float e4 = (0.365f - 0.29f * yG) * Gp, e7 = (0.258f - 0.19f * yG) * Gp;
         const float e10 = (0.45f + 0.55f * aG) * (0.153f - 0.12f * yG) * Gp;
         const F4 extraH[3] = {F4{0.0f, e1, e2, 0.0f}, F4{e4, 0.0f, 0.0f, e7}, F4{0.0f, 0.0f, e10, 0.0f}};
-        const F4 ws = splat(static_cast<float>(wobbleS)), wc = splat(static_cast<float>(wobbleC));
-        const F4 body = splat(0.29f + 0.71f * decay + 0.19f * wm);
-        const F4 lift = splat(0.22f * Gl * br * decay);
-        const F4 dotGain = splat(v.dotInfluence * env * (0.055f + 0.57f * t.dotTone));
-        const F4 dotCentre = splat(2.0f + 4.0f * v.dotPosition.x);
-        const F4 pathLift = splat(t.pathVoice ? 0.19f * decay : 0.0f);
-        for (int i = 0; i < 3; ++i) {
-            const int k = 4 * i;
-            const F4 r = load4(kHarmonics.ratio + k);
-            const F4 cb = comb[i];
-            const F4 wobble = load4(kHarmonics.wobbleS + k) * wc + load4(kHarmonics.wobbleC + k) * ws;
-            F4 gj = roll[i] * cb * (0.84f + 0.16f * wobble) * body;
-            gj += load4(kHarmonics.lift + k) * ((0.65f * cb + 0.35f) * lift);
-            const F4 dr = r - dotCentre;
-            gj += dotGain / (1.0f + 2.0f * dr * dr);
-            gj += load4(kHarmonics.pathLift + k) * pathLift;
-            gj *= LP[i] * (0.66f + 0.34f * early[i]);
-            G[i] = gj;
-            EX[i] = extraH[i] * LP[i];
+        HarmonicGainTerms h;
+        h.ws = static_cast<float>(wobbleS);
+        h.wc = static_cast<float>(wobbleC);
+        h.body = 0.29f + 0.71f * decay + 0.19f * wm;
+        h.lift = 0.22f * Gl * br * decay;
+        h.dotGain = v.dotInfluence * env * (0.055f + 0.57f * t.dotTone);
+        h.dotCentre = 2.0f + 4.0f * v.dotPosition.x;
+        h.pathLift = t.pathVoice ? 0.19f * decay : 0.0f;
+        int i = 0;
+        if constexpr (Wide) {
+            F8 cb, roll8, early8, lp, extra, g, ex;
+            pair8(comb[0], comb[1], cb);
+            pair8(roll[0], roll[1], roll8);
+            pair8(early[0], early[1], early8);
+            pair8(LP[0], LP[1], lp);
+            pair8(extraH[0], extraH[1], extra);
+            harmonicGains(0, h, cb, roll8, early8, lp, extra, g, ex);
+            lowHalf(g, G[0]);
+            highHalf(g, G[1]);
+            lowHalf(ex, EX[0]);
+            highHalf(ex, EX[1]);
+            i = 2;
         }
+        for (; i < 3; ++i)
+            harmonicGains(4 * i, h, comb[i], roll[i], early[i], LP[i], extraH[i], G[i], EX[i]);
     }
     G[0] = __builtin_shuffle(G[0], splat(env * (1.0f - 0.32f * br + 0.11f * B)), lane0);
     EX[0] = __builtin_shuffle(EX[0], splat(0.0f), lane0);
