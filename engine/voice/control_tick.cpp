@@ -28,14 +28,13 @@ float decayExp(const TickContext& c, float x) {
     return c.decayValue;
 }
 
-// The cell of the water field under a lake position, and its signed height.
-const float* heightCell(const WaterField& w, float x, float y) {
+// The signed water height under a lake position.
+float heightAt(const WaterField& w, float x, float y) {
     float u = clamp01(x), v = clamp01(y);
     int column = static_cast<int>((1.0f - 0.29f * v) * (u - 0.5f) * 207.0f + 112.0f);
     int row = static_cast<int>((1.4f - 0.4f * v) * 127.0f * v + 8.5f);
-    return &w.height[row][column];
+    return w.height[row][column];
 }
-float heightAt(const WaterField& w, float x, float y) { return *heightCell(w, x, y); }
 
 // The step now sounding in the sequencer of a path voice, -1 when none.
 int pathSequencerStep(const EngineCore& core, std::int32_t id) {
@@ -91,20 +90,12 @@ void tickVoice(EngineCore& core, Voice& v, const TickContext& c) {
     VoiceTickValues t;
     t.pathVoice = isPathVoice(v.id);
 
-    // The water cell under the voice, read in step 8: asked for now, so the read does not
-    // wait for it (the glide and the pointer seldom move the voice to another cell).
-    __builtin_prefetch(heightCell(core.water, v.position.x, v.position.y));
-
-    // 1. Hold. (The flag is kept in a register: reading the gate and the flag back together
-    // right after the flag's store would wait for the store.)
-    std::uint8_t heldByHold = v.heldByHold;
-    if (!decodeToggle(p[ParamId::Hold])) {
-        heldByHold = 0;
+    // 1. Hold.
+    if (!decodeToggle(p[ParamId::Hold]))
         v.heldByHold = 0;
-    }
 
     // 2. Release: 60 dB in T seconds.
-    if (!v.gate && !heldByHold) {
+    if (!v.gate && !v.heldByHold) {
         const float x = p[ParamId::Release];
         float T;
         if (t.pathVoice)
