@@ -40,11 +40,6 @@ inline void transpose4(const F4 in[4], F4 out[4]) {
     out[2] = __builtin_shuffle(b, d, I4{0, 1, 4, 5});
     out[3] = __builtin_shuffle(b, d, I4{2, 3, 6, 7});
 }
-inline F4 clampUnit4(F4 x) {
-    const F4 zero = splat(0.0f), one = splat(1.0f);
-    F4 a = x > zero ? x : zero; // NaN to 0, as clamp01
-    return a < one ? a : one;
-}
 
 // The object kind whose objects pull each partial's pan (0: none).
 constexpr int kPartialKind[20] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 3, 3, 4, 0, 3, 3, 0};
