@@ -40,14 +40,17 @@ inline void transpose4(const F4 in[4], F4 out[4]) {
     out[2] = __builtin_shuffle(b, d, I4{0, 1, 4, 5});
     out[3] = __builtin_shuffle(b, d, I4{2, 3, 6, 7});
 }
-inline F4 clampUnit4(F4 x) {
-    const F4 zero = splat(0.0f), one = splat(1.0f);
-    F4 a = x > zero ? x : zero; // NaN to 0, as clamp01
-    return a < one ? a : one;
-}
 
 // The object kind whose objects pull each partial's pan (0: none).
 constexpr int kPartialKind[20] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 3, 3, 4, 0, 3, 3, 0};
+// The setup spells the kinds out group by group; this keeps the two the same.
+constexpr bool kindsAsGrouped() {
+    constexpr int grouped[5][4] = {{0, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}, {1, 3, 3, 4}, {0, 3, 3, 0}};
+    for (int j = 0; j < 20; ++j)
+        if (grouped[j / 4][j % 4] != kPartialKind[j])
+            return false;
+    return true;
+}
 // Each partial's own stereo offset: 0.18 for 1..15, 0.48 for the shimmer, left for even j,
 // none for the fundamental and the sub-octave.
 constexpr float kPartialSpread[20] = {0.0f,   0.18f,  -0.18f, 0.18f,  -0.18f, 0.18f, -0.18f,
@@ -222,6 +225,157 @@ template <class V>
 }
 #endif
 
+// Vectors of eight lanes are passed by reference only, and made or split only inside the
+// AVX2 setup (these are inlined into it).
+[[gnu::always_inline]] inline void pair8(const F4& lo, const F4& hi, F8& out) {
+    out = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline void lowHalf(const F8& x, F4& out) { out = __builtin_shufflevector(x, x, 0, 1, 2, 3); }
+[[gnu::always_inline]] inline void highHalf(const F8& x, F4& out) { out = __builtin_shufflevector(x, x, 4, 5, 6, 7); }
+template <class V>
+[[gnu::always_inline]] inline void loadLanes(const float* p, V& out) {
+    std::memcpy(&out, p, sizeof out);
+}
+
+// The harmonics from lane k on (four or eight lanes): frequency with the GLASS stone's
+// stretch and the slow drift, and the low-pass that follows it.
+template <class V>
+[[gnu::always_inline]] inline void harmonicFrequencies(int k, float f, float stretch, float drift, V& fr, V& lp) {
+    V r, index;
+    loadLanes(kHarmonics.ratio + k, r);
+    loadLanes(kHarmonics.index + k, index);
+    fr = f * r * (1.0f + stretch * (r * r - 1.0f) + drift * index);
+    const V q = fr * (1.0f / 4450.0f);
+    lp = 1.0f / (1.0f + q * q);
+}
+
+// The harmonics' gains from lane k on: comb, roll-off and wobble, the GLASS lift, the dot's
+// tone, the path voice's lift, low-passed; and the GLASS stone's partials, low-passed.
+struct HarmonicGainTerms {
+    float ws, wc, body, lift, dotGain, dotCentre, pathLift;
+};
+template <class V>
+[[gnu::always_inline]] inline void harmonicGains(int k, const HarmonicGainTerms& h, const V& cb, const V& roll,
+                                                 const V& early, const V& lp, const V& extra, V& g, V& ex) {
+    V r, wobbleS, wobbleC, lift, pathLift;
+    loadLanes(kHarmonics.ratio + k, r);
+    loadLanes(kHarmonics.wobbleS + k, wobbleS);
+    loadLanes(kHarmonics.wobbleC + k, wobbleC);
+    loadLanes(kHarmonics.lift + k, lift);
+    loadLanes(kHarmonics.pathLift + k, pathLift);
+    const V wobble = wobbleS * h.wc + wobbleC * h.ws;
+    V gj = roll * cb * (0.84f + 0.16f * wobble) * h.body;
+    gj += lift * ((0.65f * cb + 0.35f) * h.lift);
+    const V dr = r - h.dotCentre;
+    gj += h.dotGain / (1.0f + 2.0f * dr * dr);
+    gj += pathLift * h.pathLift;
+    gj *= lp * (0.66f + 0.34f * early);
+    g = gj;
+    ex = extra * lp;
+}
+
+// What the last step of the setup shares for every group of partials.
+struct BankTargets {
+    float amp, lake, invSr, invN, spreadScale;
+};
+
+// Targets, gain steps and pans of a group of partials (four or eight lanes of V, lane by
+// lane the same), the run's bases and gains stored; re and im come back normalised, with
+// the step and the clamped pan, for the caller to store partial by partial. (Vectors by
+// reference only: eight lanes are passed so only inside the AVX2 setup.)
+template <class V>
+[[gnu::always_inline]] inline void groupTargets(PartialRun& run, const BankTargets& k, int j, const V& fv,
+                                                const V& g, const V& ex, V& re, V& im, const V& gain,
+                                                const V& kp, V& step, V& pan) {
+    const V zero = V{} + 0.0f, one = zero + 1.0f;
+    // clamp01 lane by lane (NaN to 0) of the fade's two ramps
+    const V upper = 13.0f * (0.478f - fv * k.invSr), lower = (fv - 10.0f) * (1.0f / 14.0f);
+    const V up = upper > zero ? upper : zero, lo = lower > zero ? lower : zero;
+    const V fade = (up < one ? up : one) * (lo < one ? lo : one);
+    const V target = fade * k.amp * (g * k.lake + ex);
+    const V n = 1.5f - 0.5f * (re * re + im * im);
+    re *= n;
+    im *= n;
+    step = (target - gain) * k.invN;
+    std::memcpy(run.baseRe + j, &re, sizeof re);
+    std::memcpy(run.baseIm + j, &im, sizeof im);
+    std::memcpy(run.gainBase + j, &gain, sizeof gain);
+    V spread;
+    std::memcpy(&spread, kPartialSpread + j, sizeof spread);
+    const V p = spread * k.spreadScale + kp;
+    const V lowest = zero - 0.91f, highest = zero + 0.91f;
+    pan = p < lowest ? lowest : (p > highest ? highest : p);
+}
+
+static_assert(sizeof(Partial) == 7 * sizeof(float) && offsetof(Partial, pan) == 6 * sizeof(float));
+
+[[gnu::always_inline]] inline void bankTargets4(Voice& v, const BankTargets& k, int j, F4 fv, F4 g, F4 ex, F4 re,
+                                                F4 im, F4 gain, F4 s, F4 co, F4 kp) {
+    F4 step, pan;
+    groupTargets(v.run, k, j, fv, g, ex, re, im, gain, kp, step, pan);
+    // Partial by partial, as the struct lays them out: re im cos sin, then gain (as it
+    // was), step and pan; the last one's three without the lane after them, which is the
+    // next partial's (or past the bank): stored as sin gain step pan, over the sin just
+    // stored, straight from the registers.
+    const F4 head[4] = {re, im, co, s}, tail[4] = {gain, step, pan, splat(0.0f)};
+    F4 h[4], q[4];
+    transpose4(head, h);
+    transpose4(tail, q);
+    for (int l = 0; l < 4; ++l) {
+        float* o = &v.partials[j + l].re;
+        store4(o, h[l]);
+        if (l < 3)
+            store4(o + 4, q[l]);
+        else
+            store4(o + 3, __builtin_shuffle(h[l], q[l], I4{3, 4, 5, 6}));
+    }
+}
+
+// Two groups, partials j .. j + 7, in the halves of eight lanes (inlined only into the
+// AVX2 setup). The partial after them is stored later, by the next group, so every
+// partial's tail is stored whole over the lane after it.
+typedef int I8 __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline void bankTargets8(Voice& v, const BankTargets& k, int j, const F4* fv, const F4* g,
+                                                const F4* ex, const F4* re, const F4* im, const F4* gain,
+                                                const F4* s, const F4* co, const F4* kp) {
+    const F8 fv8 = __builtin_shufflevector(fv[0], fv[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 g8 = __builtin_shufflevector(g[0], g[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 ex8 = __builtin_shufflevector(ex[0], ex[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    F8 re8 = __builtin_shufflevector(re[0], re[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    F8 im8 = __builtin_shufflevector(im[0], im[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 gain8 = __builtin_shufflevector(gain[0], gain[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 kp8 = __builtin_shufflevector(kp[0], kp[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    F8 step, pan;
+    groupTargets(v.run, k, j, fv8, g8, ex8, re8, im8, gain8, kp8, step, pan);
+    const F8 s8 = __builtin_shufflevector(s[0], s[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const F8 co8 = __builtin_shufflevector(co[0], co[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    // transpose4 in each half: h[l] half u lane e = (re, im, co, s)[e] of partial j + 4u + l.
+    const F8 a = __builtin_shuffle(re8, im8, I8{0, 8, 1, 9, 4, 12, 5, 13});
+    const F8 b = __builtin_shuffle(re8, im8, I8{2, 10, 3, 11, 6, 14, 7, 15});
+    const F8 c = __builtin_shuffle(co8, s8, I8{0, 8, 1, 9, 4, 12, 5, 13});
+    const F8 d = __builtin_shuffle(co8, s8, I8{2, 10, 3, 11, 6, 14, 7, 15});
+    const F8 zero = F8{};
+    const F8 ta = __builtin_shuffle(gain8, step, I8{0, 8, 1, 9, 4, 12, 5, 13});
+    const F8 tb = __builtin_shuffle(gain8, step, I8{2, 10, 3, 11, 6, 14, 7, 15});
+    const F8 tc = __builtin_shuffle(pan, zero, I8{0, 8, 1, 9, 4, 12, 5, 13});
+    const F8 td = __builtin_shuffle(pan, zero, I8{2, 10, 3, 11, 6, 14, 7, 15});
+    const I8 first = {0, 1, 8, 9, 4, 5, 12, 13}, second = {2, 3, 10, 11, 6, 7, 14, 15};
+    const F8 h[4] = {__builtin_shuffle(a, c, first), __builtin_shuffle(a, c, second), __builtin_shuffle(b, d, first),
+                     __builtin_shuffle(b, d, second)};
+    const F8 q[4] = {__builtin_shuffle(ta, tc, first), __builtin_shuffle(ta, tc, second),
+                     __builtin_shuffle(tb, td, first), __builtin_shuffle(tb, td, second)};
+    for (int l = 0; l < 4; ++l) {
+        float* o = &v.partials[j + l].re;
+        store4(o, __builtin_shufflevector(h[l], h[l], 0, 1, 2, 3));
+        store4(o + 4, __builtin_shufflevector(q[l], q[l], 0, 1, 2, 3));
+    }
+    for (int l = 0; l < 4; ++l) {
+        float* o = &v.partials[j + 4 + l].re;
+        store4(o, __builtin_shufflevector(h[l], h[l], 4, 5, 6, 7));
+        store4(o + 4, __builtin_shufflevector(q[l], q[l], 4, 5, 6, 7));
+    }
+}
+
 // The bank's setup, built twice: for every x86-64 processor and with AVX2 (no fused
 // products, so both give the same values).
 template <bool Wide>
@@ -303,16 +457,20 @@ template <bool Wide>
     {
         // Harmonics: the GLASS stone's stretch and the slow drift, and the low-pass that
         // follows the frequency.
-        const F4 stretch = splat(0.00038f * Gl * (0.1f + 0.9f * br));
-        const F4 drift = splat(0.00085f * dd * s1);
-        for (int i = 0; i < 3; ++i) {
-            const int k = 4 * i;
-            const F4 r = load4(kHarmonics.ratio + k);
-            const F4 fr = f * r * (1.0f + stretch * (r * r - 1.0f) + drift * load4(kHarmonics.index + k));
-            const F4 q = fr * (1.0f / 4450.0f);
-            LP[i] = 1.0f / (1.0f + q * q);
-            FJ[i] = fr;
+        const float stretch = 0.00038f * Gl * (0.1f + 0.9f * br);
+        const float drift = 0.00085f * dd * s1;
+        int i = 0;
+        if constexpr (Wide) {
+            F8 fr, lp;
+            harmonicFrequencies(0, f, stretch, drift, fr, lp);
+            lowHalf(fr, FJ[0]);
+            highHalf(fr, FJ[1]);
+            lowHalf(lp, LP[0]);
+            highHalf(lp, LP[1]);
+            i = 2;
         }
+        for (; i < 3; ++i)
+            harmonicFrequencies(4 * i, f, stretch, drift, FJ[i], LP[i]);
     }
     // The fundamental in lane 0 of the first group: its own gain, no stretch, no extra.
     // (lane by lane in registers: a group read whole after a lane was stored alone would
@@ -413,26 +571,31 @@ template <bool Wide>
         const float e4 = (0.365f - 0.29f * yG) * Gp, e7 = (0.258f - 0.19f * yG) * Gp;
         const float e10 = (0.45f + 0.55f * aG) * (0.153f - 0.12f * yG) * Gp;
         const F4 extraH[3] = {F4{0.0f, e1, e2, 0.0f}, F4{e4, 0.0f, 0.0f, e7}, F4{0.0f, 0.0f, e10, 0.0f}};
-        const F4 ws = splat(static_cast<float>(wobbleS)), wc = splat(static_cast<float>(wobbleC));
-        const F4 body = splat(0.29f + 0.71f * decay + 0.19f * wm);
-        const F4 lift = splat(0.22f * Gl * br * decay);
-        const F4 dotGain = splat(v.dotInfluence * env * (0.055f + 0.57f * t.dotTone));
-        const F4 dotCentre = splat(2.0f + 4.0f * v.dotPosition.x);
-        const F4 pathLift = splat(t.pathVoice ? 0.19f * decay : 0.0f);
-        for (int i = 0; i < 3; ++i) {
-            const int k = 4 * i;
-            const F4 r = load4(kHarmonics.ratio + k);
-            const F4 cb = comb[i];
-            const F4 wobble = load4(kHarmonics.wobbleS + k) * wc + load4(kHarmonics.wobbleC + k) * ws;
-            F4 gj = roll[i] * cb * (0.84f + 0.16f * wobble) * body;
-            gj += load4(kHarmonics.lift + k) * ((0.65f * cb + 0.35f) * lift);
-            const F4 dr = r - dotCentre;
-            gj += dotGain / (1.0f + 2.0f * dr * dr);
-            gj += load4(kHarmonics.pathLift + k) * pathLift;
-            gj *= LP[i] * (0.66f + 0.34f * early[i]);
-            G[i] = gj;
-            EX[i] = extraH[i] * LP[i];
+        HarmonicGainTerms h;
+        h.ws = static_cast<float>(wobbleS);
+        h.wc = static_cast<float>(wobbleC);
+        h.body = 0.29f + 0.71f * decay + 0.19f * wm;
+        h.lift = 0.22f * Gl * br * decay;
+        h.dotGain = v.dotInfluence * env * (0.055f + 0.57f * t.dotTone);
+        h.dotCentre = 2.0f + 4.0f * v.dotPosition.x;
+        h.pathLift = t.pathVoice ? 0.19f * decay : 0.0f;
+        int i = 0;
+        if constexpr (Wide) {
+            F8 cb, roll8, early8, lp, extra, g, ex;
+            pair8(comb[0], comb[1], cb);
+            pair8(roll[0], roll[1], roll8);
+            pair8(early[0], early[1], early8);
+            pair8(LP[0], LP[1], lp);
+            pair8(extraH[0], extraH[1], extra);
+            harmonicGains(0, h, cb, roll8, early8, lp, extra, g, ex);
+            lowHalf(g, G[0]);
+            highHalf(g, G[1]);
+            lowHalf(ex, EX[0]);
+            highHalf(ex, EX[1]);
+            i = 2;
         }
+        for (; i < 3; ++i)
+            harmonicGains(4 * i, h, comb[i], roll[i], early[i], LP[i], extraH[i], G[i], EX[i]);
     }
     G[0] = __builtin_shuffle(G[0], splat(env * (1.0f - 0.32f * br + 0.11f * B)), lane0);
     EX[0] = __builtin_shuffle(EX[0], splat(0.0f), lane0);
@@ -458,46 +621,26 @@ template <bool Wide>
         kindPan[k] = (1.0f - w) * v.pan + 0.88f * w * v.kindPan[k];
     }
     const float spreadScale = 1.0f - 0.55f * B;
+    // Each group's pans of its kinds, built in registers (an index into a table of the
+    // five would go through memory and wait for the stores of its values).
+    static_assert(kindsAsGrouped(), "the groups of kinds below");
+    const F4 kindPans[5] = {F4{kindPan[0], kindPan[2], kindPan[2], kindPan[2]}, splat(kindPan[2]), splat(kindPan[2]),
+                            F4{kindPan[1], kindPan[3], kindPan[3], kindPan[4]},
+                            F4{kindPan[0], kindPan[3], kindPan[3], kindPan[0]}};
 
-    // Targets and gain steps, four partials at a time.
-    const F4 amp = splat(t.amp), lakeGain = splat(lake);
-    for (int j = 0; j < kPartialCount; j += 4) {
-        const F4 fv = FJ[j / 4];
-        const F4 fn = fv * invSr;
-        const F4 fade = clampUnit4(13.0f * (0.478f - fn)) * clampUnit4((fv - 10.0f) * (1.0f / 14.0f));
-        const F4 target = fade * amp * (G[j / 4] * lakeGain + EX[j / 4]);
-        F4 re = RE[j / 4], im = IM[j / 4];
-        const F4 gain = GN[j / 4];
-        const F4 k = 1.5f - 0.5f * (re * re + im * im);
-        re *= k;
-        im *= k;
-        const F4 s = S[j / 4], co = CO[j / 4];
-        const F4 step = (target - gain) * invN;
-        store4(run.baseRe + j, re);
-        store4(run.baseIm + j, im);
-        store4(run.gainBase + j, gain);
-        const F4 kp = F4{kindPan[kPartialKind[j]], kindPan[kPartialKind[j + 1]], kindPan[kPartialKind[j + 2]],
-                         kindPan[kPartialKind[j + 3]]};
-        const F4 pan = load4(kPartialSpread + j) * spreadScale + kp;
-        const F4 lowest = splat(-0.91f), highest = splat(0.91f);
-        const F4 panClamped = pan < lowest ? lowest : (pan > highest ? highest : pan);
-        // Partial by partial, as the struct lays them out: re im cos sin, then gain (as it
-        // was), step and pan; the last one's three without the lane after them, which is
-        // the next partial's (or past the bank).
-        const F4 head[4] = {re, im, co, s}, tail[4] = {gain, step, panClamped, splat(0.0f)};
-        F4 h[4], q[4];
-        transpose4(head, h);
-        transpose4(tail, q);
-        for (int l = 0; l < 4; ++l) {
-            float* o = &v.partials[j + l].re;
-            static_assert(sizeof(Partial) == 7 * sizeof(float) && offsetof(Partial, pan) == 6 * sizeof(float));
-            store4(o, h[l]);
-            if (l < 3) {
-                store4(o + 4, q[l]);
-            } else {
-                std::memcpy(o + 4, &q[l], 3 * sizeof(float));
-            }
+    // Targets and gain steps, four partials at a time (with AVX2 eight, two groups in the
+    // halves of one vector, and the last group of four alone).
+    const BankTargets k{t.amp, lake, invSr, invN, spreadScale};
+    int j = 0;
+    if constexpr (Wide) {
+        for (; j + 8 <= kPartialCount; j += 8) {
+            const int i = j / 4;
+            bankTargets8(v, k, j, FJ + i, G + i, EX + i, RE + i, IM + i, GN + i, S + i, CO + i, kindPans + i);
         }
+    }
+    for (; j < kPartialCount; j += 4) {
+        const int i = j / 4;
+        bankTargets4(v, k, j, FJ[i], G[i], EX[i], RE[i], IM[i], GN[i], S[i], CO[i], kindPans[i]);
     }
 }
 

@@ -87,6 +87,30 @@ TEST(PartialBankSetup, BothKernelsSetTheSameBank) {
     setVoiceKernel(best);
 }
 
+// The partials are stored whole vectors at a time, each one's last lane over the partial
+// after it: the last partial's must stop at the bank's end, and the field after the bank
+// keeps its value with either kernel.
+TEST(PartialBankSetup, StoresNothingPastTheLastPartial) {
+    static_assert(offsetof(Voice, haasLeft) == offsetof(Voice, partials) + sizeof(Voice::partials),
+                  "the ring follows the bank");
+    const VoiceKernel best = voiceKernel();
+    for (VoiceKernel kernel : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(kernel))
+            continue;
+        auto engine = heldChord();
+        Voice& v = engine->core->voices[0];
+        const float mark = 12345.5f;
+        v.haasLeft[0] = mark;
+        TickContext c{};
+        prepareTick(c, *engine->core, engine->params, engine->params);
+        setupPartialBank(v, tickValues(330.0f), c);
+        EXPECT_EQ(v.haasLeft[0], mark) << "kernel " << static_cast<int>(kernel);
+        // and the partial the last lane of partial 7 ran over was stored after it
+        EXPECT_EQ(v.partials[8].re, v.run.baseRe[8]) << "kernel " << static_cast<int>(kernel);
+    }
+    setVoiceKernel(best);
+}
+
 // The setup settles a rendered run itself: the same bank as the renderer's settle followed
 // by a setup of the settled partials, wherever the run stopped (on a group's edge or inside
 // a group, where the phasors take a power of the rotation).
