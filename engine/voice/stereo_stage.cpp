@@ -30,11 +30,7 @@ inline void fastExpPair(float x0, float x1, float& y0, float& y1) {
         // Truncation as roundToInt's conversion; exact in this range.
         const __m128i n = _mm_cvttpd_epi32(reinterpret_cast<const __m128d&>(t));
         const __m128d nv = _mm_cvtepi32_pd(n);
-        const D2 f = (x - reinterpret_cast<const D2&>(nv)) * 0.69314718055994531;
-        const D2 f2 = f * f, f4 = f2 * f2;
-        const D2 p = ((1.0 + f) + f2 * (0.5 + f * (1.0 / 6.0))) +
-                     f4 * (((1.0 / 24.0) + f * (1.0 / 120.0)) +
-                           f2 * ((1.0 / 720.0 + f * (1.0 / 5040.0)) + f2 * (1.0 / 40320.0)));
+        const D2 p = expReduced((x - reinterpret_cast<const D2&>(nv)) * 0.69314718055994531);
         // 2^n from the exponent bits, n + 1023 being positive here.
         const __m128i e = _mm_add_epi32(n, _mm_set1_epi32(1023));
         const __m128i bits = _mm_slli_epi64(_mm_unpacklo_epi32(e, _mm_setzero_si128()), 52);

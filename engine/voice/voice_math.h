@@ -128,18 +128,23 @@ inline float fastTan(float x) {
 }
 
 // 2^x in double; 0 below -1022, infinity above 1023.
+// e^f for |f| <= ln 2 / 2, Taylor to f^8: relative error below 3e-10 on |f| <= 0.35 (summed
+// in pairs of powers, as the sines). D is double or a vector of doubles, whose lanes then
+// take the scalar operations.
+template <class D>
+inline D expReduced(D f) {
+    const D f2 = f * f, f4 = f2 * f2;
+    return ((1.0 + f) + f2 * (0.5 + f * (1.0 / 6.0))) +
+           f4 * (((1.0 / 24.0) + f * (1.0 / 120.0)) + f2 * ((1.0 / 720.0 + f * (1.0 / 5040.0)) + f2 * (1.0 / 40320.0)));
+}
+
 inline double exp2d(double x) {
     if (!(x > -1022.0))
         return x != x ? x : 0.0;
     if (x > 1023.0)
         return std::numeric_limits<double>::infinity();
     std::int64_t n = voice_math_detail::roundToInt(x);
-    double f = (x - static_cast<double>(n)) * 0.69314718055994531; // |f| <= ln 2 / 2
-    // e^f, Taylor to f^8: relative error below 3e-10 on |f| <= 0.35 (summed in pairs of
-    // powers, as the sines).
-    const double f2 = f * f, f4 = f2 * f2;
-    double p = ((1.0 + f) + f2 * (0.5 + f * (1.0 / 6.0))) +
-               f4 * (((1.0 / 24.0) + f * (1.0 / 120.0)) + f2 * ((1.0 / 720.0 + f * (1.0 / 5040.0)) + f2 * (1.0 / 40320.0)));
+    const double p = expReduced((x - static_cast<double>(n)) * 0.69314718055994531);
     std::uint64_t bits = static_cast<std::uint64_t>(n + 1023) << 52;
     double scale;
     std::memcpy(&scale, &bits, sizeof scale);
