@@ -88,51 +88,48 @@ TEST(PresetReference, DISABLED_Record) {
     ASSERT_TRUE(writeReference(referencePath(), ref));
 }
 
+// Every preset's take with every kernel of the partial bank the processor has, in turn;
+// the best kernel is chosen again after.
+template <class Fn>
+void forEachPresetTake(Fn fn) {
+    const VoiceKernel best = voiceKernel();
+    for (const VoiceKernel kernel : {VoiceKernel::Sse2, VoiceKernel::Avx2}) {
+        if (!setVoiceKernel(kernel))
+            continue;
+        for (int preset = 0; preset < kPresetCount; ++preset)
+            fn(kernel == VoiceKernel::Sse2 ? "SSE2" : "AVX2", preset, renderReferenceTake(preset));
+    }
+    setVoiceKernel(best);
+}
+
 // Prints how far below the bound every preset's take lies with every kernel, for a change
 // that moves results at rounding level: run it before and after.
 TEST(PresetReference, DISABLED_PrintMargins) {
     ReferenceFile ref;
     ASSERT_TRUE(readReference(referencePath(), ref));
-    const VoiceKernel best = voiceKernel();
-    for (int k = 0; k < 2; ++k) {
-        const VoiceKernel kernel = k == 0 ? VoiceKernel::Sse2 : VoiceKernel::Avx2;
-        if (!setVoiceKernel(kernel))
-            continue;
-        for (int preset = 0; preset < kPresetCount; ++preset) {
-            const ReferenceComparison c = compareWithReference(renderReferenceTake(preset), ref.presets[preset]);
-            std::printf("%s preset %2d window %7.1f dB envelope %7.1f dB\n", k == 0 ? "SSE2" : "AVX2", preset,
-                        c.windowDb, c.envelopeDb);
-        }
-    }
-    setVoiceKernel(best);
+    forEachPresetTake([&](const char* kernel, int preset, const ReferenceTake& take) {
+        const ReferenceComparison c = compareWithReference(take, ref.presets[preset]);
+        std::printf("%s preset %2d window %7.1f dB envelope %7.1f dB\n", kernel, preset, c.windowDb, c.envelopeDb);
+    });
 }
 
 // Prints a hash of every preset's take with every kernel, so a change meant to leave the
 // samples as they are can be checked to the bit: run before and after, compare the lines.
 TEST(PresetReference, DISABLED_PrintTakeHashes) {
-    const VoiceKernel best = voiceKernel();
-    for (int k = 0; k < 2; ++k) {
-        const VoiceKernel kernel = k == 0 ? VoiceKernel::Sse2 : VoiceKernel::Avx2;
-        if (!setVoiceKernel(kernel))
-            continue;
-        for (int preset = 0; preset < kPresetCount; ++preset) {
-            const ReferenceTake take = renderReferenceTake(preset);
-            std::uint64_t h = 1469598103934665603ull; // FNV-1a over the sample bits
-            for (std::size_t i = 0; i < take.left.size(); ++i) {
-                std::uint32_t bits[2];
-                std::memcpy(&bits[0], &take.left[i], 4);
-                std::memcpy(&bits[1], &take.right[i], 4);
-                for (std::uint32_t b : bits)
-                    for (int byte = 0; byte < 4; ++byte) {
-                        h ^= (b >> (8 * byte)) & 0xffu;
-                        h *= 1099511628211ull;
-                    }
-            }
-            std::printf("%s preset %2d %016llx\n", k == 0 ? "SSE2" : "AVX2", preset,
-                        static_cast<unsigned long long>(h));
+    forEachPresetTake([](const char* kernel, int preset, const ReferenceTake& take) {
+        std::uint64_t h = 1469598103934665603ull; // FNV-1a over the sample bits
+        for (std::size_t i = 0; i < take.left.size(); ++i) {
+            std::uint32_t bits[2];
+            std::memcpy(&bits[0], &take.left[i], 4);
+            std::memcpy(&bits[1], &take.right[i], 4);
+            for (std::uint32_t b : bits)
+                for (int byte = 0; byte < 4; ++byte) {
+                    h ^= (b >> (8 * byte)) & 0xffu;
+                    h *= 1099511628211ull;
+                }
         }
-    }
-    setVoiceKernel(best);
+        std::printf("%s preset %2d %016llx\n", kernel, preset, static_cast<unsigned long long>(h));
+    });
 }
 
 } // namespace
