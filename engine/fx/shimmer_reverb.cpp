@@ -565,9 +565,45 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
     for (int from = 0; from < count; from += kChunk) {
         const int len = count - from < kChunk ? count - from : kChunk;
         int m = 0;
+        // The common chunk: every sample admitted (the hold cannot run out within it, or the
+        // first sample arms it) with the amount, above 0, and the colour of its first. Then
+        // what x and colour give is formed once and the samples are not gathered one by one.
+        const float x0 = amount[from], c0 = colour[from];
+        bool uniform = x0 > 0.0f && (hold >= len || left[from] != 0.0f || right[from] != 0.0f);
+        for (int n = from + 1; uniform && n < from + len; ++n)
+            uniform = amount[n] == x0 && colour[n] == c0;
+        if (uniform) {
+            prepareShape(*this, x0, c0);
+            // The hold after the last sample that arms it, else after len without input.
+            std::int32_t holding = hold - len;
+            for (int n = from + len - 1; n >= from; --n)
+                if (left[n] != 0.0f || right[n] != 0.0f) {
+                    holding = holdLength - (from + len - 1 - n);
+                    break;
+                }
+            hold = holding;
+            const float in = inputGain, fa = gA, fb = gB, fd = gd, lg = loopGain, wd = wetDrive, dg = dryGain;
+            for (int j = 0; j < len; ++j) {
+                const float L = left[from + j], R = right[from + j];
+                power[j] = 0.5f * (L * L + R * R);
+                a0[j] = (0.88f * L + 0.12f * R) * in;
+                a1[j] = (0.88f * R + 0.12f * L) * in;
+            }
+            for (int j = 0; j < len; ++j) {
+                at[j] = from + j;
+                gAs[j] = fa;
+                gBs[j] = fb;
+                gds[j] = fd;
+                loops[j] = lg;
+                wet[j] = wd;
+                dry[j] = dg;
+                xs[j] = x0;
+            }
+            m = len;
+        }
         // The hold in a local: out of memory between samples.
         std::int32_t holding = hold;
-        for (int n = from; n < from + len; ++n) {
+        for (int n = from; !uniform && n < from + len; ++n) {
             const float L = left[n], R = right[n], x = amount[n];
             // admit
             if (x > 0.0f && (L != 0.0f || R != 0.0f))
@@ -590,7 +626,8 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
             xs[m] = x;
             ++m;
         }
-        hold = holding;
+        if (!uniform)
+            hold = holding;
         readLines(lines, values, m);
         shiftBoth(shifters, a0, a1, gAs, gBs,
                   BesideShifters{values, damped, gds, power, &follower, fol, riseCoef, fallCoef}, m);
