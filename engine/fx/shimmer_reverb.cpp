@@ -411,44 +411,6 @@ inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, fl
 #endif
 }
 
-// The reads of the next len samples of the lines into values (line k's for sample j at
-// 8 j + k), the positions left where they are.
-void readLines(FeedbackLine (&lines)[8], float* values, int len) {
-    std::int32_t positions[8];
-    for (int k = 0; k < 8; ++k)
-        positions[k] = lines[k].position;
-    for (int j = 0; j < len;) {
-        float* at[8];
-        const int run = runWithoutWrap(lines, len - j, at);
-        int i = 0;
-#if LAKE_SHIMMER_SSE
-        for (; i + 4 <= run; i += 4, j += 4) {
-            __m128 a0 = _mm_loadu_ps(at[0] + i), a1 = _mm_loadu_ps(at[1] + i);
-            __m128 a2 = _mm_loadu_ps(at[2] + i), a3 = _mm_loadu_ps(at[3] + i);
-            __m128 b0 = _mm_loadu_ps(at[4] + i), b1 = _mm_loadu_ps(at[5] + i);
-            __m128 b2 = _mm_loadu_ps(at[6] + i), b3 = _mm_loadu_ps(at[7] + i);
-            _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-            _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-            float* const e = values + 8 * j;
-            _mm_store_ps(e, a0);
-            _mm_store_ps(e + 4, b0);
-            _mm_store_ps(e + 8, a1);
-            _mm_store_ps(e + 12, b1);
-            _mm_store_ps(e + 16, a2);
-            _mm_store_ps(e + 20, b2);
-            _mm_store_ps(e + 24, a3);
-            _mm_store_ps(e + 28, b3);
-        }
-#endif
-        for (; i < run; ++i, ++j)
-            for (int k = 0; k < 8; ++k)
-                values[8 * j + k] = at[k][i];
-        moveOn(lines, run);
-    }
-    for (int k = 0; k < 8; ++k)
-        lines[k].position = positions[k];
-}
-
 // The rest of network on one sample of a run in which no line wraps, from its damped
 // reads e: the Hadamard mix written back and the taps' sums.
 inline void mixOne(float* const* at, int i, const float* e, float dL, float dR, float s, float& sumL,
@@ -628,7 +590,7 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
         }
         if (!uniform)
             hold = holding;
-        readLines(lines, values, m);
+        readLinesAhead(lines, values, m);
         shiftBoth(shifters, a0, a1, gAs, gBs,
                   BesideShifters{values, damped, gds, power, &follower, fol, riseCoef, fallCoef}, m);
         for (int stage = 0; stage < 6; stage += 2) {
