@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/water/drops.h"
 #include "engine/engine_core.h"
@@ -179,7 +180,34 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                 cr[n] = beforeR[n] = xR;
             }
             candle.processBlock(cl, cr, count, blockParams, followPath, path, mixAt, xAt, yAt);
-            for (int n = 0; n < count; ++n)
+            int k = 0;
+#if LAKE_OUTPUT_SSE
+            {
+                // The largest change four lanes at a time: what the loop below keeps is the
+                // largest of the meter and the changes it compares, a change that is NaN or
+                // whose mix is not above 0 never taken (such lanes become -inf here). Every
+                // change is at least +0, so no tie between zeros of two signs decides.
+                const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                const __m128 never = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+                __m128 most = never;
+                for (; k + 4 <= count; k += 4) {
+                    const __m128 a = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(cl + k), _mm_load_ps(beforeL + k)), magnitude);
+                    const __m128 b = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(cr + k), _mm_load_ps(beforeR + k)), magnitude);
+                    // maxOf(a, b).
+                    const __m128 takeA = _mm_or_ps(_mm_cmpgt_ps(a, b), _mm_cmpunord_ps(b, b));
+                    const __m128 m = _mm_or_ps(_mm_and_ps(takeA, a), _mm_andnot_ps(takeA, b));
+                    const __m128 counts = _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(mixAt + k), _mm_setzero_ps()),
+                                                     _mm_cmpord_ps(m, m));
+                    most = _mm_max_ps(most, _mm_or_ps(_mm_and_ps(counts, m), _mm_andnot_ps(counts, never)));
+                }
+                alignas(16) float lanes[4];
+                _mm_store_ps(lanes, most);
+                for (float v : lanes)
+                    if (v > candle.meter)
+                        candle.meter = v;
+            }
+#endif
+            for (int n = k; n < count; ++n)
                 if (mixAt[n] > 0.0f) {
                     float m = maxOf(std::fabs(cl[n] - beforeL[n]), std::fabs(cr[n] - beforeR[n]));
                     if (m > candle.meter)
@@ -270,7 +298,18 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                 __m128 m = _mm_setr_ps(meterL, meterR, 0.0f, 0.0f);
                 const __m128 coefv = _mm_set1_ps(meterCoef), floor = _mm_set1_ps(1e-19f);
                 const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-                for (n = 0; n < count; ++n) {
+                n = 0;
+                if (meterL == meterL && meterR == meterR && meterCoef > 0.0f) {
+                    // Meters that are numbers stay numbers (a NaN output loses to the decay),
+                    // and then maxOf(a, b) is max(a, b) as the processor gives it: b unless
+                    // a > b. Two steps fewer from one sample to the next.
+                    for (; n < count; ++n) {
+                        const __m128 a = _mm_and_ps(_mm_unpacklo_ps(_mm_load_ss(cl + n), _mm_load_ss(cr + n)), magnitude);
+                        m = _mm_max_ps(a, _mm_mul_ps(m, coefv));
+                        m = _mm_andnot_ps(_mm_cmplt_ps(m, floor), m);
+                    }
+                }
+                for (; n < count; ++n) {
                     const __m128 a = _mm_and_ps(_mm_unpacklo_ps(_mm_load_ss(cl + n), _mm_load_ss(cr + n)), magnitude);
                     const __m128 b = _mm_mul_ps(m, coefv);
                     // maxOf(a, b): a where a > b or b is NaN.
