@@ -134,70 +134,74 @@ TEST(FxBlocks, SpaceBlocksMatchSampleBySample) {
 // The echo's block path against process: forward and reverse taps, time changes with
 // their cross-fades, feedback, switching off (the fade-out and the reset within a block)
 // and on again, with a configure call every 96 samples and blocks of any size between.
+// At 8 kHz the ring (64112 frames) wraps before the echo is switched off.
 TEST(FxBlocks, EchoBlocksMatchSampleBySample) {
-    auto one = std::make_unique<Echo>();
-    auto block = std::make_unique<Echo>();
-    one->setSampleRate(48000.0f);
-    block->setSampleRate(48000.0f);
-    struct Stretch {
-        float on, y, reverse, feedback, level, bpm;
-        int ticks;
-    };
-    // At 20000 bpm a quarter beat is 36 frames, shorter than a block: the taps read frames
-    // written within it.
-    const Stretch stretches[] = {
-        {1.0f, 0.0f, 0.0f, 0.6f, 0.9f, 137.0f, 300},   // 2 beats forward, loud, fed back
-        {1.0f, 0.5f, 1.0f, 0.8f, 0.7f, 137.0f, 300},   // a change to reverse: the cross-fade
-        {1.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 200},   // another reverse time
-        {1.0f, 1.0f, 0.0f, 0.9f, 0.8f, 20000.0f, 100}, // short forward
-        {1.0f, 1.0f, 1.0f, 0.9f, 0.8f, 20000.0f, 100}, // short reverse
-        {0.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 400},   // off: the fade-out and the reset
-        {1.0f, 0.17f, 0.0f, 0.95f, 0.5f, 137.0f, 300}, // on again, empty
-    };
-    std::mt19937 rng{5};
-    std::uniform_real_distribution<float> noise{-0.7f, 0.7f};
-    Params p{};
-    p[ParamId::EchoX] = 0.3f;
-    constexpr int kTick = 96; // samples between configure calls
-    for (const Stretch& st : stretches) {
-        p[ParamId::EchoOn] = st.on;
-        p[ParamId::EchoY] = st.y;
-        p[ParamId::Reverse] = st.reverse;
-        p[ParamId::Feedback] = st.feedback;
-        p[ParamId::EchoLevel] = st.level;
-        for (int tick = 0; tick < st.ticks; ++tick) {
-            one->configure(p, st.bpm);
-            block->configure(p, st.bpm);
-            float l[kTick], r[kTick], bl[kTick], br[kTick], levels[kTick];
-            for (int i = 0; i < kTick; ++i) {
-                l[i] = bl[i] = (tick / 20) % 3 == 2 ? 0.0f : noise(rng);
-                r[i] = br[i] = (tick / 30) % 4 == 1 ? 0.0f : noise(rng);
-            }
-            for (int i = 0; i < kTick;) {
-                const int n = std::min(blockSize(rng), kTick - i);
-                block->processBlock(bl + i, br + i, n, levels + i);
-                for (int k = i; k < i + n; ++k) {
-                    one->process(l[k], r[k]);
-                    ASSERT_TRUE(sameBits(l[k], bl[k])) << "tick " << tick << " sample " << k;
-                    ASSERT_TRUE(sameBits(r[k], br[k])) << "tick " << tick << " sample " << k;
-                    ASSERT_TRUE(sameBits(one->level, levels[k])) << "tick " << tick << " sample " << k;
+    for (float rate : {48000.0f, 8000.0f}) {
+        SCOPED_TRACE(rate);
+        auto one = std::make_unique<Echo>();
+        auto block = std::make_unique<Echo>();
+        one->setSampleRate(rate);
+        block->setSampleRate(rate);
+        struct Stretch {
+            float on, y, reverse, feedback, level, bpm;
+            int ticks;
+        };
+        // At 20000 bpm a quarter beat is 36 frames at 48 kHz (16 at 8 kHz), shorter than a
+        // block: the taps read frames written within it.
+        const Stretch stretches[] = {
+            {1.0f, 0.0f, 0.0f, 0.6f, 0.9f, 137.0f, 300},   // 2 beats forward, loud, fed back
+            {1.0f, 0.5f, 1.0f, 0.8f, 0.7f, 137.0f, 300},   // a change to reverse: the cross-fade
+            {1.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 200},   // another reverse time
+            {1.0f, 1.0f, 0.0f, 0.9f, 0.8f, 20000.0f, 100}, // short forward
+            {1.0f, 1.0f, 1.0f, 0.9f, 0.8f, 20000.0f, 100}, // short reverse
+            {0.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 400},   // off: the fade-out and the reset
+            {1.0f, 0.17f, 0.0f, 0.95f, 0.5f, 137.0f, 300}, // on again, empty
+        };
+        std::mt19937 rng{5};
+        std::uniform_real_distribution<float> noise{-0.7f, 0.7f};
+        Params p{};
+        p[ParamId::EchoX] = 0.3f;
+        constexpr int kTick = 96; // samples between configure calls
+        for (const Stretch& st : stretches) {
+            p[ParamId::EchoOn] = st.on;
+            p[ParamId::EchoY] = st.y;
+            p[ParamId::Reverse] = st.reverse;
+            p[ParamId::Feedback] = st.feedback;
+            p[ParamId::EchoLevel] = st.level;
+            for (int tick = 0; tick < st.ticks; ++tick) {
+                one->configure(p, st.bpm);
+                block->configure(p, st.bpm);
+                float l[kTick], r[kTick], bl[kTick], br[kTick], levels[kTick];
+                for (int i = 0; i < kTick; ++i) {
+                    l[i] = bl[i] = (tick / 20) % 3 == 2 ? 0.0f : noise(rng);
+                    r[i] = br[i] = (tick / 30) % 4 == 1 ? 0.0f : noise(rng);
                 }
-                i += n;
+                for (int i = 0; i < kTick;) {
+                    const int n = std::min(blockSize(rng), kTick - i);
+                    block->processBlock(bl + i, br + i, n, levels + i);
+                    for (int k = i; k < i + n; ++k) {
+                        one->process(l[k], r[k]);
+                        ASSERT_TRUE(sameBits(l[k], bl[k])) << "tick " << tick << " sample " << k;
+                        ASSERT_TRUE(sameBits(r[k], br[k])) << "tick " << tick << " sample " << k;
+                        ASSERT_TRUE(sameBits(one->level, levels[k])) << "tick " << tick << " sample " << k;
+                    }
+                    i += n;
+                }
+            }
+            EXPECT_EQ(one->writeIndex, block->writeIndex);
+            EXPECT_EQ(one->filled, block->filled);
+            EXPECT_EQ(one->silentRun, block->silentRun);
+            EXPECT_EQ(one->current.phase, block->current.phase);
+            EXPECT_TRUE(sameBits(one->fade, block->fade));
+            for (int c = 0; c < 2; ++c) {
+                EXPECT_TRUE(sameBits(one->lowpass[c], block->lowpass[c]));
+                EXPECT_TRUE(sameBits(one->highpass[c], block->highpass[c]));
+                EXPECT_TRUE(sameBits(one->meters[c], block->meters[c]));
+                EXPECT_TRUE(sameBits(one->bouncePeak[c], block->bouncePeak[c]));
             }
         }
-        EXPECT_EQ(one->writeIndex, block->writeIndex);
-        EXPECT_EQ(one->filled, block->filled);
-        EXPECT_EQ(one->silentRun, block->silentRun);
-        EXPECT_EQ(one->current.phase, block->current.phase);
-        EXPECT_TRUE(sameBits(one->fade, block->fade));
-        for (int c = 0; c < 2; ++c) {
-            EXPECT_TRUE(sameBits(one->lowpass[c], block->lowpass[c]));
-            EXPECT_TRUE(sameBits(one->highpass[c], block->highpass[c]));
-            EXPECT_TRUE(sameBits(one->meters[c], block->meters[c]));
-            EXPECT_TRUE(sameBits(one->bouncePeak[c], block->bouncePeak[c]));
-        }
+        EXPECT_GT(block->filled, 0);
     }
-    EXPECT_GT(block->filled, 0);
 }
 
 // body with each drive kernel this machine has, SSE2 first; the kernel chosen at start-up
