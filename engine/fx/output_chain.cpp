@@ -57,6 +57,41 @@ inline __m128 softClip4(__m128 y) {
 }
 #endif
 
+// Loudness compensation for a loud echo, a hot candle and the long reverb.
+inline float loudnessGain(float echo, float mix, float x, float y, float blend, float level) {
+    float t = smoothstep01((echo - 0.76f) / 0.24f) +
+              mix * (smoothstep01((x - 0.72f) / 0.28f) + smoothstep01(((1.0f - y) - 0.78f) / 0.22f)) + blend;
+    float g = 2.1f * level * level;
+    if (t > 1.0f)
+        g /= 1.0f + 0.17f * (t - 1.0f);
+    return g;
+}
+
+#if LAKE_OUTPUT_SSE
+// smoothstep01 on four lanes: the clamp sends NaN to 0 as the comparisons do.
+inline __m128 smoothstep4(__m128 u) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 below = _mm_cmplt_ps(u, one);
+    const __m128 c = _mm_and_ps(_mm_cmpgt_ps(u, _mm_setzero_ps()),
+                                _mm_or_ps(_mm_and_ps(below, u), _mm_andnot_ps(below, one)));
+    return _mm_mul_ps(_mm_mul_ps(c, c), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), c)));
+}
+
+// loudnessGain on four lanes, each with its operations.
+inline __m128 loudnessGain4(__m128 echo, __m128 mix, __m128 x, __m128 y, __m128 blend, __m128 level) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 se = smoothstep4(_mm_div_ps(_mm_sub_ps(echo, _mm_set1_ps(0.76f)), _mm_set1_ps(0.24f)));
+    const __m128 sx = smoothstep4(_mm_div_ps(_mm_sub_ps(x, _mm_set1_ps(0.72f)), _mm_set1_ps(0.28f)));
+    const __m128 sy =
+        smoothstep4(_mm_div_ps(_mm_sub_ps(_mm_sub_ps(one, y), _mm_set1_ps(0.78f)), _mm_set1_ps(0.22f)));
+    const __m128 t = _mm_add_ps(_mm_add_ps(se, _mm_mul_ps(mix, _mm_add_ps(sx, sy))), blend);
+    const __m128 g = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.1f), level), level);
+    const __m128 eased = _mm_div_ps(g, _mm_add_ps(one, _mm_mul_ps(_mm_set1_ps(0.17f), _mm_sub_ps(t, one))));
+    const __m128 over = _mm_cmpgt_ps(t, one);
+    return _mm_or_ps(_mm_and_ps(over, eased), _mm_andnot_ps(over, g));
+}
+#endif
+
 } // namespace
 
 void renderOutput(EngineCore& core, float* left, float* right, int len, const Params& blockParams, const Params& p,
@@ -247,28 +282,27 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                              yAt[same] != gainY || blendAt[same] != gainBlend || levelAt[same] != gainLevel);
             for (int n = 0; gainSame && n < count; ++n)
                 gainAt[n] = g;
-            for (int n = 0; !gainSame && n < count; ++n) {
-                const float b = blendAt[n];
-                // Loudness compensation for a loud echo, a hot candle and the long reverb; its
-                // inputs are smoothed and settle, so it is formed again only when one moved.
-                if (!gainKnown || echoAt[n] != gainEcho || mixAt[n] != gainMix || xAt[n] != gainX ||
-                    yAt[n] != gainY || b != gainBlend || levelAt[n] != gainLevel) {
-                    gainEcho = echoAt[n];
-                    gainMix = mixAt[n];
-                    gainX = xAt[n];
-                    gainY = yAt[n];
-                    gainBlend = b;
-                    gainLevel = levelAt[n];
-                    gainKnown = true;
-                    float t = smoothstep01((gainEcho - 0.76f) / 0.24f) +
-                              gainMix * (smoothstep01((gainX - 0.72f) / 0.28f) +
-                                         smoothstep01(((1.0f - gainY) - 0.78f) / 0.22f)) +
-                              b;
-                    g = 2.1f * gainLevel * gainLevel;
-                    if (t > 1.0f)
-                        g /= 1.0f + 0.17f * (t - 1.0f);
-                }
-                gainAt[n] = g;
+            if (!gainSame) {
+                // A sample whose inputs equal those the gain was last formed from (as the
+                // comparisons see them: zeros of either sign alike) would get the same bits
+                // from the formula: so each sample's gain is the formula of its inputs.
+                int k = 0;
+#if LAKE_OUTPUT_SSE
+                for (; k + 4 <= count; k += 4)
+                    _mm_store_ps(gainAt + k, loudnessGain4(_mm_load_ps(echoAt + k), _mm_load_ps(mixAt + k),
+                                                           _mm_load_ps(xAt + k), _mm_load_ps(yAt + k),
+                                                           _mm_load_ps(blendAt + k), _mm_load_ps(levelAt + k)));
+#endif
+                for (; k < count; ++k)
+                    gainAt[k] = loudnessGain(echoAt[k], mixAt[k], xAt[k], yAt[k], blendAt[k], levelAt[k]);
+                gainEcho = echoAt[count - 1];
+                gainMix = mixAt[count - 1];
+                gainX = xAt[count - 1];
+                gainY = yAt[count - 1];
+                gainBlend = blendAt[count - 1];
+                gainLevel = levelAt[count - 1];
+                gainKnown = true;
+                g = gainAt[count - 1];
             }
             int n = 0;
 #if LAKE_OUTPUT_SSE

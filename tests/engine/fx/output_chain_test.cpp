@@ -257,15 +257,18 @@ TEST_F(OutputChain, ChunksMatchOneSampleCalls) {
     }
 }
 
-// The meters over whole chunks against one sample a call, with the candle on: its meter
-// (the largest change it made where its mix is above 0) cleared before each block, the mix
-// gliding up from 0 and back; then output meters that start as NaN, then NaN input that
-// turns every output and change into NaN.
-TEST_F(OutputChain, MetersOfChunksMatchOneSampleCalls) {
+// The meters and the loudness gain over whole chunks against one sample a call, with the
+// candle and a loud echo on: the candle's meter (the largest change it made where its mix
+// is above 0) cleared before each block, the mix and the blend gliding up from 0 and back
+// (the gain eased where its sum passes 1); then output meters that start as NaN, then NaN
+// input that turns every output and change into NaN.
+TEST_F(OutputChain, MetersAndGainOfChunksMatchOneSampleCalls) {
     core.skipAtRest = false;
     p[ParamId::FxOn] = 1.0f;
     p[ParamId::FxDrive] = 0.8f;
     p[ParamId::FxColor] = 0.4f;
+    p[ParamId::EchoOn] = 1.0f;
+    p[ParamId::EchoLevel] = 0.95f;
     auto other = std::make_unique<Engine>();
     other->params = p;
     other->reset();
@@ -275,11 +278,11 @@ TEST_F(OutputChain, MetersOfChunksMatchOneSampleCalls) {
     single.skipAtRest = false;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Step {
-        float mix;
+        float mix, blend;
         bool nanMeters, nanInput;
     };
-    const Step steps[] = {{0.0f, false, false}, {0.7f, false, false}, {0.0f, false, false},
-                          {0.5f, true, false},  {0.5f, false, true}};
+    const Step steps[] = {{0.0f, 0.0f, false, false}, {0.7f, 0.9f, false, false}, {0.0f, 0.0f, false, false},
+                          {0.5f, 0.3f, true, false},  {0.5f, 0.3f, false, true}};
     auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
     int block = 0;
     for (const Step& st : steps) {
@@ -288,7 +291,7 @@ TEST_F(OutputChain, MetersOfChunksMatchOneSampleCalls) {
             core.meterLeft = single.meterLeft = nan;
             core.meterRight = single.meterRight = nan;
         }
-        for (int b = 0; b < 6; ++b, ++block) {
+        for (int b = 0; b < 24; ++b, ++block) {
             std::vector<float> l(203), r(203);
             for (int n = 0; n < 203; ++n) {
                 l[n] = 0.3f * std::sin(0.05f * static_cast<float>(n + 203 * block));
@@ -298,14 +301,15 @@ TEST_F(OutputChain, MetersOfChunksMatchOneSampleCalls) {
                 l[17] = r[17] = nan;
             std::vector<float> l1 = l, r1 = r;
             core.candle.meter = single.candle.meter = 0.0f;
-            renderOutput(core, l.data(), r.data(), 203, p, p, 0.0f);
+            renderOutput(core, l.data(), r.data(), 203, p, p, st.blend);
             for (int n = 0; n < 203; ++n)
-                renderOutput(single, l1.data() + n, r1.data() + n, 1, p, p, 0.0f);
+                renderOutput(single, l1.data() + n, r1.data() + n, 1, p, p, st.blend);
             ASSERT_EQ(bits(core.candle.meter), bits(single.candle.meter)) << "block " << block;
             ASSERT_EQ(bits(core.meterLeft), bits(single.meterLeft)) << "block " << block;
             ASSERT_EQ(bits(core.meterRight), bits(single.meterRight)) << "block " << block;
             for (int n = 0; n < 203; ++n) {
                 ASSERT_EQ(bits(l[n]), bits(l1[n])) << "block " << block << " sample " << n;
+                ASSERT_EQ(bits(r[n]), bits(r1[n])) << "block " << block << " sample " << n;
             }
         }
         if (!st.nanInput && st.mix > 0.0f) {
