@@ -377,6 +377,13 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
             // Pass 1. Sample i of the stretch sees the ring's position and fill moved on by i.
             int len = 0;
             const int most = count - n < kStretch ? count - n : kStretch;
+#if LAKE_ECHO_SSE
+            // Smoothers whose step gives back the same bits keep them over the stretch: their
+            // values are written out after it rather than stepped and stored each sample.
+            const __m128 stepped = flush4(_mm_add_ps(smooth, _mm_mul_ps(_mm_sub_ps(targets, smooth), k)));
+            const bool settled =
+                _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(stepped), _mm_castps_si128(smooth))) == 0xffff;
+#endif
             for (; len < most; ++len) {
 #if LAKE_ECHO_SSE
                 if (!on && _mm_cvtss_f32(smooth) < 0.00005f) {
@@ -389,7 +396,8 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                 if (!nowAt.readsBefore(len) || (fd < 1.0f && !beforeAt.readsBefore(len)))
                     break;
 #if LAKE_ECHO_SSE
-                smooth = flush4(_mm_add_ps(smooth, _mm_mul_ps(_mm_sub_ps(targets, smooth), k)));
+                if (!settled)
+                    smooth = flush4(_mm_add_ps(smooth, _mm_mul_ps(_mm_sub_ps(targets, smooth), k)));
 #else
                 lv = flush(lv + (toLevel - lv) * k);
                 fb = flush(fb + (toFeedback - fb) * k);
@@ -413,11 +421,13 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                 lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
                 hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
                 _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
-                alignas(16) float values[4];
-                _mm_store_ps(values, smooth);
-                levelAt[n + len] = values[0];
-                feedbacks[len] = values[1];
-                pans[len] = values[2];
+                if (!settled) {
+                    alignas(16) float values[4];
+                    _mm_store_ps(values, smooth);
+                    levelAt[n + len] = values[0];
+                    feedbacks[len] = values[1];
+                    pans[len] = values[2];
+                }
 #else
                 lp0 = flush(lp0 + (e.left - lp0) * lpc);
                 hp0 = flush(hp0 + (lp0 - hp0) * hpc);
@@ -430,6 +440,17 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                 levelAt[n + len] = lv;
 #endif
             }
+#if LAKE_ECHO_SSE
+            if (settled) {
+                alignas(16) float values[4];
+                _mm_store_ps(values, smooth);
+                for (int i = 0; i < len; ++i) {
+                    levelAt[n + i] = values[0];
+                    feedbacks[i] = values[1];
+                    pans[i] = values[2];
+                }
+            }
+#endif
             // Pass 2.
             int i = 0;
 #if LAKE_ECHO_SSE
