@@ -626,6 +626,14 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
             wL = _mm_div_ps(wL, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(two, wL), wL), one)));
             wR = _mm_div_ps(wR, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(two, wR), wR), one)));
             const __m128 d = _mm_load_ps(dry + j);
+            if (uniform) {
+                // Every sample admitted with x above 0: the chunk's samples in their places.
+                float* const l = left + from + j;
+                float* const r = right + from + j;
+                _mm_storeu_ps(l, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(l), d), wL));
+                _mm_storeu_ps(r, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(r), d), wR));
+                continue;
+            }
             const __m128 L = _mm_setr_ps(left[at[j]], left[at[j + 1]], left[at[j + 2]], left[at[j + 3]]);
             const __m128 R = _mm_setr_ps(right[at[j]], right[at[j + 1]], right[at[j + 2]], right[at[j + 3]]);
             alignas(16) float outL[4], outR[4];
