@@ -383,6 +383,23 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
             const __m128 stepped = flush4(_mm_add_ps(smooth, _mm_mul_ps(_mm_sub_ps(targets, smooth), k)));
             const bool settled =
                 _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(stepped), _mm_castps_si128(smooth))) == 0xffff;
+            // The common stretch: settled, no cross-fade, a forward tap reaching past the
+            // stretch into frames already written, and the echo not fading out. Then each
+            // sample reads the frame after the one before, and only the filters remain.
+            if (settled && !(fd < 1.0f) && !now.reverse && now.delay >= most && fill >= now.delay &&
+                !(!on && _mm_cvtss_f32(smooth) < 0.00005f)) {
+                std::int32_t from = at - now.delay;
+                if (from < 0)
+                    from += length;
+                for (; len < most; ++len) {
+                    const EchoFrame e = frames[from];
+                    from = from + 1 == length ? 0 : from + 1;
+                    const __m128 in = _mm_unpacklo_ps(_mm_set_ss(e.left), _mm_set_ss(e.right));
+                    lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
+                    hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
+                    _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
+                }
+            }
 #endif
             for (; len < most; ++len) {
 #if LAKE_ECHO_SSE
