@@ -186,6 +186,9 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
             const bool still = tailsStill(tailL, tailCoef) && tailsStill(tailR, tailCoef) &&
                                stepKeeps(space, spaceTarget, c140, 1e-12f) &&
                                stepKeeps(level, levelTarget, c140, 1e-12f) && stepKeeps(eg, expression, c82, 2e-6f);
+            // The blend's smoother steps in the smoothers' loop: independent recursions side
+            // by side (it feeds only the reverb and the gain, after the candle and the echo).
+            const bool blendStill = stepKeeps(blend, blendTarget, c140, 1e-5f);
             for (int n = 0; still && n < count; ++n) {
                 const float xL = (cl[n] + tailL) * eg;
                 const float xR = (cr[n] + tailR) * eg;
@@ -213,6 +216,16 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                 xR *= eg;
                 cl[n] = beforeL[n] = xL;
                 cr[n] = beforeR[n] = xR;
+                if (!blendStill)
+                    blend = smootherStep(blend, blendTarget, c140, 1e-5f);
+                blendAt[n] = blend;
+                amtAt[n] = bassDip * space;
+            }
+            for (int n = 0; still && n < count; ++n) {
+                if (!blendStill)
+                    blend = smootherStep(blend, blendTarget, c140, 1e-5f);
+                blendAt[n] = blend;
+                amtAt[n] = bassDip * spaceAt[n];
             }
             candle.processBlock(cl, cr, count, blockParams, followPath, path, mixAt, xAt, yAt);
             int k = 0;
@@ -249,13 +262,6 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                         candle.meter = m;
                 }
             echo.processBlock(cl, cr, count, echoAt);
-            const bool blendStill = stepKeeps(blend, blendTarget, c140, 1e-5f);
-            for (int n = 0; n < count; ++n) {
-                if (!blendStill)
-                    blend = smootherStep(blend, blendTarget, c140, 1e-5f);
-                blendAt[n] = blend;
-                amtAt[n] = bassDip * spaceAt[n];
-            }
             reverb.processBlock(cl, cr, amtAt, blendAt, tapAtL, tapAtR, count);
             // The loudness compensation, then the soft clip four samples at a time, then the
             // meters (a recursion) one by one.
