@@ -399,6 +399,31 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                     hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
                     _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
                 }
+            } else if (settled && !(fd < 1.0f) && now.reverse && nowAt.n + most <= nowAt.a &&
+                       nowAt.m + most <= nowAt.a && fill >= 2 * nowAt.a + 2 &&
+                       !(!on && _mm_cvtss_f32(smooth) < 0.00005f)) {
+                // The same for a reverse tap whose grains do not start again within the
+                // stretch: each grain reads the frame before the one it read last.
+                std::int32_t from1 = at - 2 * nowAt.n - 2, from2 = at - 2 * nowAt.m - 2;
+                if (from1 < 0)
+                    from1 += length;
+                if (from2 < 0)
+                    from2 += length;
+                const std::int32_t n0 = nowAt.n;
+                for (; len < most; ++len) {
+                    const EchoFrame g1 = frames[from1], g2 = frames[from2];
+                    from1 = from1 == 0 ? length - 1 : from1 - 1;
+                    from2 = from2 == 0 ? length - 1 : from2 - 1;
+                    const float w = grainWindowScaled(n0 + len, nowAt.scale);
+                    const __m128 in = _mm_unpacklo_ps(_mm_set_ss(w * g1.left + (1.0f - w) * g2.left),
+                                                      _mm_set_ss(w * g1.right + (1.0f - w) * g2.right));
+                    lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
+                    hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
+                    _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
+                }
+                now.phase = n0 + most - 1;
+                nowAt.n = n0 + most < nowAt.a ? n0 + most : 0;
+                nowAt.m = nowAt.m + most < nowAt.a ? nowAt.m + most : 0;
             }
 #endif
             for (; len < most; ++len) {

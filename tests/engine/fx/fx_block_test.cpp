@@ -204,6 +204,58 @@ TEST(FxBlocks, EchoBlocksMatchSampleBySample) {
     }
 }
 
+// Reverse taps with short grain cycles once the smoothers have settled, in blocks of every
+// size from 1 up in turn, so that blocks and the stretches within them end on every phase
+// of both grains, their restarts included: a cycle of 36 frames (blocks up to 40), and one
+// of 144 (blocks up to 150, several stretches a block).
+TEST(FxBlocks, ShortReverseGrainsMatchSampleBySample) {
+    struct Case {
+        float y;
+        int delay, largestBlock, total;
+    };
+    for (const Case& c : {Case{1.0f, 36, 40, 40000}, Case{0.3f, 144, 150, 150000}}) {
+        SCOPED_TRACE(c.delay);
+        auto one = std::make_unique<Echo>();
+        auto block = std::make_unique<Echo>();
+        one->setSampleRate(48000.0f);
+        block->setSampleRate(48000.0f);
+        Params p{};
+        p[ParamId::EchoOn] = 1.0f;
+        p[ParamId::EchoY] = c.y;
+        p[ParamId::Reverse] = 1.0f;
+        p[ParamId::Feedback] = 0.7f;
+        p[ParamId::EchoLevel] = 0.8f;
+        p[ParamId::EchoX] = 0.6f;
+        one->configure(p, 20000.0f);
+        block->configure(p, 20000.0f);
+        ASSERT_EQ(block->current.delay, c.delay);
+        std::mt19937 rng{11};
+        std::uniform_real_distribution<float> noise{-0.5f, 0.5f};
+        std::vector<float> l(c.total), r(c.total), levels(c.total);
+        for (int i = 0; i < c.total; ++i) {
+            l[i] = noise(rng);
+            r[i] = noise(rng);
+        }
+        std::vector<float> bl = l, br = r;
+        for (int i = 0, size = 1; i < c.total; size = size % c.largestBlock + 1) {
+            const int n = std::min(size, c.total - i);
+            block->processBlock(bl.data() + i, br.data() + i, n, levels.data() + i);
+            i += n;
+        }
+        for (int i = 0; i < c.total; ++i) {
+            one->process(l[i], r[i]);
+            ASSERT_TRUE(sameBits(l[i], bl[i])) << "sample " << i;
+            ASSERT_TRUE(sameBits(r[i], br[i])) << "sample " << i;
+        }
+        EXPECT_EQ(one->current.phase, block->current.phase);
+        EXPECT_EQ(one->silentRun, block->silentRun);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(sameBits(one->meters[k], block->meters[k]));
+            EXPECT_TRUE(sameBits(one->bouncePeak[k], block->bouncePeak[k]));
+        }
+    }
+}
+
 // body with each drive kernel this machine has, SSE2 first; the kernel chosen at start-up
 // is taken again after.
 template <class Body>
