@@ -2,6 +2,7 @@
 #include "engine/fx/fx_lines.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -182,6 +183,14 @@ struct TapCursor {
     }
 };
 
+// Every one of the len levels equals known (so the gain formed for it stays).
+inline bool sameLevel(const float* levels, int len, float known) {
+    bool same = true;
+    for (int i = 0; i < len; ++i)
+        same = same && !(levels[i] != known);
+    return same;
+}
+
 } // namespace
 
 EchoFrame EchoTap::read(const Echo& echo) {
@@ -336,6 +345,7 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
     constexpr int kStretch = 64;
     // The bands and the shapes with the channels side by side, left first.
     alignas(16) float bands[2 * kStretch], shapes[2 * kStretch], feedbacks[kStretch], pans[kStretch];
+    alignas(16) float gains[kStretch], peaks[2 * kStretch];
     int n = 0;
     bool off = false;
     if (!ring.empty()) {
@@ -367,6 +377,55 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
             // Pass 1. Sample i of the stretch sees the ring's position and fill moved on by i.
             int len = 0;
             const int most = count - n < kStretch ? count - n : kStretch;
+#if LAKE_ECHO_SSE
+            // Smoothers whose step gives back the same bits keep them over the stretch: their
+            // values are written out after it rather than stepped and stored each sample.
+            const __m128 stepped = flush4(_mm_add_ps(smooth, _mm_mul_ps(_mm_sub_ps(targets, smooth), k)));
+            const bool settled =
+                _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(stepped), _mm_castps_si128(smooth))) == 0xffff;
+            // The common stretch: settled, no cross-fade, a forward tap reaching past the
+            // stretch into frames already written, and the echo not fading out. Then each
+            // sample reads the frame after the one before, and only the filters remain.
+            if (settled && !(fd < 1.0f) && !now.reverse && now.delay >= most && fill >= now.delay &&
+                !(!on && _mm_cvtss_f32(smooth) < 0.00005f)) {
+                std::int32_t from = at - now.delay;
+                if (from < 0)
+                    from += length;
+                for (; len < most; ++len) {
+                    const EchoFrame e = frames[from];
+                    from = from + 1 == length ? 0 : from + 1;
+                    const __m128 in = _mm_unpacklo_ps(_mm_set_ss(e.left), _mm_set_ss(e.right));
+                    lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
+                    hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
+                    _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
+                }
+            } else if (settled && !(fd < 1.0f) && now.reverse && nowAt.n + most <= nowAt.a &&
+                       nowAt.m + most <= nowAt.a && fill >= 2 * nowAt.a + 2 &&
+                       !(!on && _mm_cvtss_f32(smooth) < 0.00005f)) {
+                // The same for a reverse tap whose grains do not start again within the
+                // stretch: each grain reads the frame before the one it read last.
+                std::int32_t from1 = at - 2 * nowAt.n - 2, from2 = at - 2 * nowAt.m - 2;
+                if (from1 < 0)
+                    from1 += length;
+                if (from2 < 0)
+                    from2 += length;
+                const std::int32_t n0 = nowAt.n;
+                for (; len < most; ++len) {
+                    const EchoFrame g1 = frames[from1], g2 = frames[from2];
+                    from1 = from1 == 0 ? length - 1 : from1 - 1;
+                    from2 = from2 == 0 ? length - 1 : from2 - 1;
+                    const float w = grainWindowScaled(n0 + len, nowAt.scale);
+                    const __m128 in = _mm_unpacklo_ps(_mm_set_ss(w * g1.left + (1.0f - w) * g2.left),
+                                                      _mm_set_ss(w * g1.right + (1.0f - w) * g2.right));
+                    lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
+                    hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
+                    _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
+                }
+                now.phase = n0 + most - 1;
+                nowAt.n = n0 + most < nowAt.a ? n0 + most : 0;
+                nowAt.m = nowAt.m + most < nowAt.a ? nowAt.m + most : 0;
+            }
+#endif
             for (; len < most; ++len) {
 #if LAKE_ECHO_SSE
                 if (!on && _mm_cvtss_f32(smooth) < 0.00005f) {
@@ -379,7 +438,8 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                 if (!nowAt.readsBefore(len) || (fd < 1.0f && !beforeAt.readsBefore(len)))
                     break;
 #if LAKE_ECHO_SSE
-                smooth = flush4(_mm_add_ps(smooth, _mm_mul_ps(_mm_sub_ps(targets, smooth), k)));
+                if (!settled)
+                    smooth = flush4(_mm_add_ps(smooth, _mm_mul_ps(_mm_sub_ps(targets, smooth), k)));
 #else
                 lv = flush(lv + (toLevel - lv) * k);
                 fb = flush(fb + (toFeedback - fb) * k);
@@ -403,11 +463,13 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                 lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
                 hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
                 _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
-                alignas(16) float values[4];
-                _mm_store_ps(values, smooth);
-                levelAt[n + len] = values[0];
-                feedbacks[len] = values[1];
-                pans[len] = values[2];
+                if (!settled) {
+                    alignas(16) float values[4];
+                    _mm_store_ps(values, smooth);
+                    levelAt[n + len] = values[0];
+                    feedbacks[len] = values[1];
+                    pans[len] = values[2];
+                }
 #else
                 lp0 = flush(lp0 + (e.left - lp0) * lpc);
                 hp0 = flush(hp0 + (lp0 - hp0) * hpc);
@@ -420,6 +482,17 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                 levelAt[n + len] = lv;
 #endif
             }
+#if LAKE_ECHO_SSE
+            if (settled) {
+                alignas(16) float values[4];
+                _mm_store_ps(values, smooth);
+                for (int i = 0; i < len; ++i) {
+                    levelAt[n + i] = values[0];
+                    feedbacks[i] = values[1];
+                    pans[i] = values[2];
+                }
+            }
+#endif
             // Pass 2.
             int i = 0;
 #if LAKE_ECHO_SSE
@@ -432,40 +505,96 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
 #endif
             for (i *= 2; i < 2 * len; ++i)
                 shapes[i] = bands[i] / std::sqrt(0.85f * bands[i] * bands[i] + 1.0f);
-            // Pass 3.
-            for (i = 0; i < len; ++i, ++n) {
-                const float s0 = shapes[2 * i], s1 = shapes[2 * i + 1];
-                const float g = feedbacks[i], p = pans[i], lvi = levelAt[n];
-                const EchoFrame written{(left[n] + right[n]) * 0.5f + g * s1, g * s0};
-                frames[at] = written;
-                at = at + 1 == length ? 0 : at + 1;
-                if (fill < length)
-                    ++fill;
-                if (written.left == 0.0f && written.right == 0.0f)
-                    silent = silent < length ? silent + 1 : length;
-                else
-                    silent = 0;
-
-                if (!known || lvi != knownLevel) {
-                    knownLevel = lvi;
-                    knownGain = 0.93f * lvi + 0.37f * smoothstep01((lvi - 0.76f) / 0.24f);
-                    known = true;
+            // Pass 3. The gain of each sample: formed again only where the level moved.
+            if (!known || len == 0 || !sameLevel(levelAt + n, len, knownLevel)) {
+                for (i = 0; i < len; ++i) {
+                    const float lvi = levelAt[n + i];
+                    if (!known || lvi != knownLevel) {
+                        knownLevel = lvi;
+                        knownGain = 0.93f * lvi + 0.37f * smoothstep01((lvi - 0.76f) / 0.24f);
+                        known = true;
+                    }
+                    gains[i] = knownGain;
                 }
-                const float gain = knownGain;
-                left[n] += gain * ((1.0f - p) * s0 + (1.0f + p) * s1);
-                right[n] += gain * ((1.0f + p) * s0 + (1.0f - p) * s1);
-
-                const float peak0 = lvi * std::fabs(s0);
+            } else {
+                for (i = 0; i < len; ++i)
+                    gains[i] = knownGain;
+            }
+            // The frames written, the outputs and the peaks: nothing carries from one sample
+            // to the next. The ring in runs in which it does not wrap.
+            int last = -1; // the last sample that writes a frame other than zero
+            for (i = 0; i < len;) {
+                const int run = length - at < len - i ? length - at : len - i;
+                EchoFrame* const to = frames + at;
+                int k = 0;
+#if LAKE_ECHO_SSE
+                // Four samples a step, a lane each.
+                for (; k + 4 <= run; k += 4) {
+                    const int j = i + k;
+                    const __m128 lo = _mm_loadu_ps(shapes + 2 * j), hi = _mm_loadu_ps(shapes + 2 * j + 4);
+                    const __m128 s0 = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+                    const __m128 s1 = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+                    const __m128 g = _mm_loadu_ps(feedbacks + j), pn = _mm_loadu_ps(pans + j);
+                    const __m128 lv = _mm_loadu_ps(levelAt + n + j), gain = _mm_loadu_ps(gains + j);
+                    const __m128 l = _mm_loadu_ps(left + n + j), r = _mm_loadu_ps(right + n + j);
+                    const __m128 wl = _mm_add_ps(_mm_mul_ps(_mm_add_ps(l, r), _mm_set1_ps(0.5f)), _mm_mul_ps(g, s1));
+                    const __m128 wr = _mm_mul_ps(g, s0);
+                    _mm_storeu_ps(reinterpret_cast<float*>(to + k), _mm_unpacklo_ps(wl, wr));
+                    _mm_storeu_ps(reinterpret_cast<float*>(to + k) + 4, _mm_unpackhi_ps(wl, wr));
+                    const __m128 none = _mm_setzero_ps();
+                    const int zeros = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(wl, none), _mm_cmpeq_ps(wr, none)));
+                    if (zeros != 0xf)
+                        last = j + std::bit_width(static_cast<unsigned>(~zeros & 0xf)) - 1;
+                    const __m128 one = _mm_set1_ps(1.0f);
+                    const __m128 down = _mm_sub_ps(one, pn), up = _mm_add_ps(one, pn);
+                    _mm_storeu_ps(left + n + j,
+                                  _mm_add_ps(l, _mm_mul_ps(gain, _mm_add_ps(_mm_mul_ps(down, s0), _mm_mul_ps(up, s1)))));
+                    _mm_storeu_ps(right + n + j,
+                                  _mm_add_ps(r, _mm_mul_ps(gain, _mm_add_ps(_mm_mul_ps(up, s0), _mm_mul_ps(down, s1)))));
+                    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                    _mm_storeu_ps(peaks + j, _mm_mul_ps(lv, _mm_and_ps(s0, magnitude)));
+                    _mm_storeu_ps(peaks + kStretch + j, _mm_mul_ps(lv, _mm_and_ps(s1, magnitude)));
+                }
+#endif
+                for (; k < run; ++k) {
+                    const int j = i + k;
+                    const float s0 = shapes[2 * j], s1 = shapes[2 * j + 1];
+                    const float g = feedbacks[j], p = pans[j], lvi = levelAt[n + j];
+                    const EchoFrame written{(left[n + j] + right[n + j]) * 0.5f + g * s1, g * s0};
+                    to[k] = written;
+                    if (written.left != 0.0f || written.right != 0.0f)
+                        last = j;
+                    const float gain = gains[j];
+                    left[n + j] += gain * ((1.0f - p) * s0 + (1.0f + p) * s1);
+                    right[n + j] += gain * ((1.0f + p) * s0 + (1.0f - p) * s1);
+                    peaks[j] = lvi * std::fabs(s0);
+                    peaks[kStretch + j] = lvi * std::fabs(s1);
+                }
+                i += run;
+                at += run;
+                if (at == length)
+                    at = 0;
+            }
+            fill = fill < length - len ? fill + len : length;
+            // Each zero frame counts one, up to the ring; any other starts again from 0.
+            if (last < 0)
+                silent = silent < length - len ? silent + len : length;
+            else
+                silent = len - 1 - last;
+            // The meters, recursions, one sample after another.
+            for (i = 0; i < len; ++i) {
+                const float peak0 = peaks[i];
                 const float decayed0 = flush(decay * meter0);
                 meter0 = decayed0 > peak0 ? decayed0 : peak0;
                 if (peak0 > bounce0)
                     bounce0 = peak0;
-                const float peak1 = lvi * std::fabs(s1);
+                const float peak1 = peaks[kStretch + i];
                 const float decayed1 = flush(decay * meter1);
                 meter1 = decayed1 > peak1 ? decayed1 : peak1;
                 if (peak1 > bounce1)
                     bounce1 = peak1;
             }
+            n += len;
         }
 #if LAKE_ECHO_SSE
         alignas(16) float values[3][4];

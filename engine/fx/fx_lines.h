@@ -74,6 +74,46 @@ inline void moveOn(DelayLine (&lines)[N], int run) {
     }
 }
 
+// The reads of the next len samples of eight lines into values (line k's for sample j at
+// 8 j + k, values 16-byte aligned), the positions left where they are. For a network whose
+// lines are all longer than len, these are the values it reads over those samples, however
+// it writes meanwhile.
+inline void readLinesAhead(DelayLine (&lines)[8], float* values, int len) {
+    std::int32_t positions[8];
+    for (int k = 0; k < 8; ++k)
+        positions[k] = lines[k].position;
+    for (int j = 0; j < len;) {
+        float* at[8];
+        const int run = runWithoutWrap(lines, len - j, at);
+        int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        for (; i + 4 <= run; i += 4, j += 4) {
+            __m128 a0 = _mm_loadu_ps(at[0] + i), a1 = _mm_loadu_ps(at[1] + i);
+            __m128 a2 = _mm_loadu_ps(at[2] + i), a3 = _mm_loadu_ps(at[3] + i);
+            __m128 b0 = _mm_loadu_ps(at[4] + i), b1 = _mm_loadu_ps(at[5] + i);
+            __m128 b2 = _mm_loadu_ps(at[6] + i), b3 = _mm_loadu_ps(at[7] + i);
+            _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+            _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+            float* const e = values + 8 * j;
+            _mm_store_ps(e, a0);
+            _mm_store_ps(e + 4, b0);
+            _mm_store_ps(e + 8, a1);
+            _mm_store_ps(e + 12, b1);
+            _mm_store_ps(e + 16, a2);
+            _mm_store_ps(e + 20, b2);
+            _mm_store_ps(e + 24, a3);
+            _mm_store_ps(e + 28, b3);
+        }
+#endif
+        for (; i < run; ++i, ++j)
+            for (int k = 0; k < 8; ++k)
+                values[8 * j + k] = at[k][i];
+        moveOn(lines, run);
+    }
+    for (int k = 0; k < 8; ++k)
+        lines[k].position = positions[k];
+}
+
 // The all-pass step y = line - g u, line = flush(u + g y) on in[0..len) into out[0..len)
 // (which may be the same array), the line's position moving on by len.
 inline void allpassRun(DelayLine& a, float gain, const float* in, float* out, int len) {

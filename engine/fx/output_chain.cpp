@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/water/drops.h"
 #include "engine/engine_core.h"
@@ -53,6 +54,41 @@ inline __m128 softClip4(__m128 y) {
     y = _mm_max_ps(_mm_set1_ps(-1000.0f), _mm_min_ps(_mm_set1_ps(1000.0f), y));
     return _mm_div_ps(_mm_mul_ps(_mm_set1_ps(0.964f), y),
                       _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(y, y), _mm_set1_ps(1.0f))));
+}
+#endif
+
+// Loudness compensation for a loud echo, a hot candle and the long reverb.
+inline float loudnessGain(float echo, float mix, float x, float y, float blend, float level) {
+    float t = smoothstep01((echo - 0.76f) / 0.24f) +
+              mix * (smoothstep01((x - 0.72f) / 0.28f) + smoothstep01(((1.0f - y) - 0.78f) / 0.22f)) + blend;
+    float g = 2.1f * level * level;
+    if (t > 1.0f)
+        g /= 1.0f + 0.17f * (t - 1.0f);
+    return g;
+}
+
+#if LAKE_OUTPUT_SSE
+// smoothstep01 on four lanes: the clamp sends NaN to 0 as the comparisons do.
+inline __m128 smoothstep4(__m128 u) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 below = _mm_cmplt_ps(u, one);
+    const __m128 c = _mm_and_ps(_mm_cmpgt_ps(u, _mm_setzero_ps()),
+                                _mm_or_ps(_mm_and_ps(below, u), _mm_andnot_ps(below, one)));
+    return _mm_mul_ps(_mm_mul_ps(c, c), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), c)));
+}
+
+// loudnessGain on four lanes, each with its operations.
+inline __m128 loudnessGain4(__m128 echo, __m128 mix, __m128 x, __m128 y, __m128 blend, __m128 level) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 se = smoothstep4(_mm_div_ps(_mm_sub_ps(echo, _mm_set1_ps(0.76f)), _mm_set1_ps(0.24f)));
+    const __m128 sx = smoothstep4(_mm_div_ps(_mm_sub_ps(x, _mm_set1_ps(0.72f)), _mm_set1_ps(0.28f)));
+    const __m128 sy =
+        smoothstep4(_mm_div_ps(_mm_sub_ps(_mm_sub_ps(one, y), _mm_set1_ps(0.78f)), _mm_set1_ps(0.22f)));
+    const __m128 t = _mm_add_ps(_mm_add_ps(se, _mm_mul_ps(mix, _mm_add_ps(sx, sy))), blend);
+    const __m128 g = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.1f), level), level);
+    const __m128 eased = _mm_div_ps(g, _mm_add_ps(one, _mm_mul_ps(_mm_set1_ps(0.17f), _mm_sub_ps(t, one))));
+    const __m128 over = _mm_cmpgt_ps(t, one);
+    return _mm_or_ps(_mm_and_ps(over, eased), _mm_andnot_ps(over, g));
 }
 #endif
 
@@ -150,6 +186,9 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
             const bool still = tailsStill(tailL, tailCoef) && tailsStill(tailR, tailCoef) &&
                                stepKeeps(space, spaceTarget, c140, 1e-12f) &&
                                stepKeeps(level, levelTarget, c140, 1e-12f) && stepKeeps(eg, expression, c82, 2e-6f);
+            // The blend's smoother steps in the smoothers' loop: independent recursions side
+            // by side (it feeds only the reverb and the gain, after the candle and the echo).
+            const bool blendStill = stepKeeps(blend, blendTarget, c140, 1e-5f);
             for (int n = 0; still && n < count; ++n) {
                 const float xL = (cl[n] + tailL) * eg;
                 const float xR = (cr[n] + tailR) * eg;
@@ -177,22 +216,52 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                 xR *= eg;
                 cl[n] = beforeL[n] = xL;
                 cr[n] = beforeR[n] = xR;
+                if (!blendStill)
+                    blend = smootherStep(blend, blendTarget, c140, 1e-5f);
+                blendAt[n] = blend;
+                amtAt[n] = bassDip * space;
+            }
+            for (int n = 0; still && n < count; ++n) {
+                if (!blendStill)
+                    blend = smootherStep(blend, blendTarget, c140, 1e-5f);
+                blendAt[n] = blend;
+                amtAt[n] = bassDip * spaceAt[n];
             }
             candle.processBlock(cl, cr, count, blockParams, followPath, path, mixAt, xAt, yAt);
-            for (int n = 0; n < count; ++n)
+            int k = 0;
+#if LAKE_OUTPUT_SSE
+            {
+                // The largest change four lanes at a time: what the loop below keeps is the
+                // largest of the meter and the changes it compares, a change that is NaN or
+                // whose mix is not above 0 never taken (such lanes become -inf here). Every
+                // change is at least +0, so no tie between zeros of two signs decides.
+                const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                const __m128 never = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+                __m128 most = never;
+                for (; k + 4 <= count; k += 4) {
+                    const __m128 a = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(cl + k), _mm_load_ps(beforeL + k)), magnitude);
+                    const __m128 b = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(cr + k), _mm_load_ps(beforeR + k)), magnitude);
+                    // maxOf(a, b).
+                    const __m128 takeA = _mm_or_ps(_mm_cmpgt_ps(a, b), _mm_cmpunord_ps(b, b));
+                    const __m128 m = _mm_or_ps(_mm_and_ps(takeA, a), _mm_andnot_ps(takeA, b));
+                    const __m128 counts = _mm_and_ps(_mm_cmpgt_ps(_mm_load_ps(mixAt + k), _mm_setzero_ps()),
+                                                     _mm_cmpord_ps(m, m));
+                    most = _mm_max_ps(most, _mm_or_ps(_mm_and_ps(counts, m), _mm_andnot_ps(counts, never)));
+                }
+                alignas(16) float lanes[4];
+                _mm_store_ps(lanes, most);
+                for (float v : lanes)
+                    if (v > candle.meter)
+                        candle.meter = v;
+            }
+#endif
+            for (int n = k; n < count; ++n)
                 if (mixAt[n] > 0.0f) {
                     float m = maxOf(std::fabs(cl[n] - beforeL[n]), std::fabs(cr[n] - beforeR[n]));
                     if (m > candle.meter)
                         candle.meter = m;
                 }
             echo.processBlock(cl, cr, count, echoAt);
-            const bool blendStill = stepKeeps(blend, blendTarget, c140, 1e-5f);
-            for (int n = 0; n < count; ++n) {
-                if (!blendStill)
-                    blend = smootherStep(blend, blendTarget, c140, 1e-5f);
-                blendAt[n] = blend;
-                amtAt[n] = bassDip * spaceAt[n];
-            }
             reverb.processBlock(cl, cr, amtAt, blendAt, tapAtL, tapAtR, count);
             // The loudness compensation, then the soft clip four samples at a time, then the
             // meters (a recursion) one by one.
@@ -219,28 +288,27 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                              yAt[same] != gainY || blendAt[same] != gainBlend || levelAt[same] != gainLevel);
             for (int n = 0; gainSame && n < count; ++n)
                 gainAt[n] = g;
-            for (int n = 0; !gainSame && n < count; ++n) {
-                const float b = blendAt[n];
-                // Loudness compensation for a loud echo, a hot candle and the long reverb; its
-                // inputs are smoothed and settle, so it is formed again only when one moved.
-                if (!gainKnown || echoAt[n] != gainEcho || mixAt[n] != gainMix || xAt[n] != gainX ||
-                    yAt[n] != gainY || b != gainBlend || levelAt[n] != gainLevel) {
-                    gainEcho = echoAt[n];
-                    gainMix = mixAt[n];
-                    gainX = xAt[n];
-                    gainY = yAt[n];
-                    gainBlend = b;
-                    gainLevel = levelAt[n];
-                    gainKnown = true;
-                    float t = smoothstep01((gainEcho - 0.76f) / 0.24f) +
-                              gainMix * (smoothstep01((gainX - 0.72f) / 0.28f) +
-                                         smoothstep01(((1.0f - gainY) - 0.78f) / 0.22f)) +
-                              b;
-                    g = 2.1f * gainLevel * gainLevel;
-                    if (t > 1.0f)
-                        g /= 1.0f + 0.17f * (t - 1.0f);
-                }
-                gainAt[n] = g;
+            if (!gainSame) {
+                // A sample whose inputs equal those the gain was last formed from (as the
+                // comparisons see them: zeros of either sign alike) would get the same bits
+                // from the formula: so each sample's gain is the formula of its inputs.
+                int k = 0;
+#if LAKE_OUTPUT_SSE
+                for (; k + 4 <= count; k += 4)
+                    _mm_store_ps(gainAt + k, loudnessGain4(_mm_load_ps(echoAt + k), _mm_load_ps(mixAt + k),
+                                                           _mm_load_ps(xAt + k), _mm_load_ps(yAt + k),
+                                                           _mm_load_ps(blendAt + k), _mm_load_ps(levelAt + k)));
+#endif
+                for (; k < count; ++k)
+                    gainAt[k] = loudnessGain(echoAt[k], mixAt[k], xAt[k], yAt[k], blendAt[k], levelAt[k]);
+                gainEcho = echoAt[count - 1];
+                gainMix = mixAt[count - 1];
+                gainX = xAt[count - 1];
+                gainY = yAt[count - 1];
+                gainBlend = blendAt[count - 1];
+                gainLevel = levelAt[count - 1];
+                gainKnown = true;
+                g = gainAt[count - 1];
             }
             int n = 0;
 #if LAKE_OUTPUT_SSE
@@ -270,7 +338,18 @@ void renderOutput(EngineCore& core, float* left, float* right, int len, const Pa
                 __m128 m = _mm_setr_ps(meterL, meterR, 0.0f, 0.0f);
                 const __m128 coefv = _mm_set1_ps(meterCoef), floor = _mm_set1_ps(1e-19f);
                 const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-                for (n = 0; n < count; ++n) {
+                n = 0;
+                if (meterL == meterL && meterR == meterR && meterCoef > 0.0f) {
+                    // Meters that are numbers stay numbers (a NaN output loses to the decay),
+                    // and then maxOf(a, b) is max(a, b) as the processor gives it: b unless
+                    // a > b. Two steps fewer from one sample to the next.
+                    for (; n < count; ++n) {
+                        const __m128 a = _mm_and_ps(_mm_unpacklo_ps(_mm_load_ss(cl + n), _mm_load_ss(cr + n)), magnitude);
+                        m = _mm_max_ps(a, _mm_mul_ps(m, coefv));
+                        m = _mm_andnot_ps(_mm_cmplt_ps(m, floor), m);
+                    }
+                }
+                for (; n < count; ++n) {
                     const __m128 a = _mm_and_ps(_mm_unpacklo_ps(_mm_load_ss(cl + n), _mm_load_ss(cr + n)), magnitude);
                     const __m128 b = _mm_mul_ps(m, coefv);
                     // maxOf(a, b): a where a > b or b is NaN.

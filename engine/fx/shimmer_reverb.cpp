@@ -183,15 +183,41 @@ struct ShifterRun {
     }
 };
 
+// What runs beside the shifters' filters over a chunk: the input power follower and the
+// damping of the feedback lines' reads. Neither depends on the shifters (the lines are
+// longer than a chunk, so their reads for a chunk are all written before it), and three
+// independent recursions in one loop overlap where three loops would run one after another.
+struct BesideShifters {
+    float* values;     // [8 len]: line k's read for sample j at 8 j + k, replaced by its damped value
+    float* damped;     // the damping's state, 8 values
+    const float* gd;
+    const float* power; // 0.5 (L^2 + R^2) of each sample
+    float* follower;   // the follower's state
+    float* followed;   // its value after each sample
+    float rise, fall;
+};
+
 // shiftOctave of both shifters on v0 and v1 in place, with gA[i] and gB[i]: their filter
-// recursions side by side in one loop.
-void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const float* gB, int len) {
+// recursions side by side in one loop, with the recursions of beside.
+void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const float* gB, const BesideShifters& beside,
+               int len) {
     ShifterRun a(sh[0]), b(sh[1]);
+    float follower = *beside.follower;
+    const float rise = beside.rise, fall = beside.fall;
+    // One follower step: the operations of followPower on the sample's power.
+    auto follow = [&](int j) {
+        const float pw = beside.power[j];
+        follower = flush(follower + (pw - follower) * (pw <= follower ? fall : rise));
+        beside.followed[j] = follower;
+    };
 #if LAKE_SHIMMER_SSE
     // The two shifters' filters in lanes 0 and 1, each lane with the operations of step.
     __m128 f0 = _mm_setr_ps(a.f0, b.f0, 0.0f, 0.0f), f1 = _mm_setr_ps(a.f1, b.f1, 0.0f, 0.0f);
     __m128 f2 = _mm_setr_ps(a.f2, b.f2, 0.0f, 0.0f), f3 = _mm_setr_ps(a.f3, b.f3, 0.0f, 0.0f);
     const __m128 two = _mm_set1_ps(2.0f), quarter = _mm_set1_ps(0.25f);
+    // The damping with the lines as lanes, each lane with the operations of network.
+    __m128 d0 = _mm_loadu_ps(beside.damped), d1 = _mm_loadu_ps(beside.damped + 4);
+    float* const values = beside.values;
     for (int j = 0; j < len;) {
         std::int32_t run = b.start(a.start(len - j));
         for (std::int32_t k = 0; k < run; ++k, ++j) {
@@ -207,10 +233,20 @@ void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const fl
             b.to[k] = _mm_cvtss_f32(_mm_shuffle_ps(to, to, 1));
             v0[j] = a.tap1[2 * k] * a.w[k] + a.tap2[2 * k] * (1.0f - a.w[k]);
             v1[j] = b.tap1[2 * k] * b.w[k] + b.tap2[2 * k] * (1.0f - b.w[k]);
+
+            const __m128 g = _mm_set1_ps(beside.gd[j]);
+            float* const e = values + 8 * j;
+            d0 = flush4(_mm_add_ps(d0, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(e), d0), g)));
+            d1 = flush4(_mm_add_ps(d1, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(e + 4), d1), g)));
+            _mm_store_ps(e, d0);
+            _mm_store_ps(e + 4, d1);
+            follow(j);
         }
         a.finish(run);
         b.finish(run);
     }
+    _mm_storeu_ps(beside.damped, d0);
+    _mm_storeu_ps(beside.damped + 4, d1);
     alignas(16) float out[4][4];
     _mm_store_ps(out[0], f0);
     _mm_store_ps(out[1], f1);
@@ -224,11 +260,16 @@ void shiftBoth(PitchShifter* sh, float* v0, float* v1, const float* gA, const fl
         for (std::int32_t k = 0; k < run; ++k, ++j) {
             v0[j] = a.step(k, v0[j], gA[j], gB[j]);
             v1[j] = b.step(k, v1[j], gA[j], gB[j]);
+            float* const e = beside.values + 8 * j;
+            for (int l = 0; l < 8; ++l)
+                e[l] = beside.damped[l] = flush(beside.damped[l] + (e[l] - beside.damped[l]) * beside.gd[j]);
+            follow(j);
         }
         a.finish(run);
         b.finish(run);
     }
 #endif
+    *beside.follower = follower;
     a.store(sh[0]);
     b.store(sh[1]);
 }
@@ -370,33 +411,46 @@ inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, fl
 #endif
 }
 
+// The rest of network on one sample of a run in which no line wraps, from its damped
+// reads e: the Hadamard mix written back and the taps' sums.
+inline void mixOne(float* const* at, int i, const float* e, float dL, float dR, float s, float& sumL,
+                   float& sumR) {
+    // The 8-point Hadamard mix (Sylvester order) as a fast Walsh-Hadamard transform.
+    float h[8];
+    for (int k = 0; k < 8; k += 2) {
+        h[k] = e[k] + e[k + 1];
+        h[k + 1] = e[k] - e[k + 1];
+    }
+    for (int k = 0; k < 8; k += 4) {
+        float a0 = h[k], a1 = h[k + 1], a2 = h[k + 2], a3 = h[k + 3];
+        h[k] = a0 + a2;
+        h[k + 1] = a1 + a3;
+        h[k + 2] = a0 - a2;
+        h[k + 3] = a1 - a3;
+    }
+    for (int k = 0; k < 4; ++k) {
+        float a = h[k], b = h[k + 4];
+        h[k] = a + b;
+        h[k + 4] = a - b;
+    }
+    const float plus[8] = {0.4f * dL, 0.4f * dR, -0.4f * dR, 0.4f * dL,
+                           0.4f * dR, 0.4f * dL, -0.4f * dL, -0.4f * dR};
+    for (int k = 0; k < 8; ++k)
+        at[k][i] = flush(s * h[k] + plus[k]);
+    sumL = e[6] + e[0] - e[2] + e[5];
+    sumR = e[7] + e[1] + e[3] - e[4];
+}
+
 #if LAKE_SHIMMER_SSE
-// network on four samples i..i+3 of a run in which no line wraps. The damping is a
-// recursion of each line, so it runs with the lines as lanes (d0, d1 carry it); the
-// Hadamard mix, the write-back and the tap sums then run with the samples as lanes, each
-// lane with the scalar operations in their order. Every line is longer than a chunk, so
-// no sample of the run reads what the run writes.
-inline void networkFour(float* const* at, int i, __m128& d0, __m128& d1, const float* dL, const float* dR,
-                        const float* gd, const float* loop, float* sumL, float* sumR) {
-    __m128 a0 = _mm_loadu_ps(at[0] + i), a1 = _mm_loadu_ps(at[1] + i);
-    __m128 a2 = _mm_loadu_ps(at[2] + i), a3 = _mm_loadu_ps(at[3] + i);
-    __m128 b0 = _mm_loadu_ps(at[4] + i), b1 = _mm_loadu_ps(at[5] + i);
-    __m128 b2 = _mm_loadu_ps(at[6] + i), b3 = _mm_loadu_ps(at[7] + i);
-    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-    __m128 g = _mm_set1_ps(gd[0]);
-    __m128 e0 = d0 = flush4(_mm_add_ps(d0, _mm_mul_ps(_mm_sub_ps(a0, d0), g)));
-    __m128 e4 = d1 = flush4(_mm_add_ps(d1, _mm_mul_ps(_mm_sub_ps(b0, d1), g)));
-    g = _mm_set1_ps(gd[1]);
-    __m128 e1 = d0 = flush4(_mm_add_ps(d0, _mm_mul_ps(_mm_sub_ps(a1, d0), g)));
-    __m128 e5 = d1 = flush4(_mm_add_ps(d1, _mm_mul_ps(_mm_sub_ps(b1, d1), g)));
-    g = _mm_set1_ps(gd[2]);
-    __m128 e2 = d0 = flush4(_mm_add_ps(d0, _mm_mul_ps(_mm_sub_ps(a2, d0), g)));
-    __m128 e6 = d1 = flush4(_mm_add_ps(d1, _mm_mul_ps(_mm_sub_ps(b2, d1), g)));
-    g = _mm_set1_ps(gd[3]);
-    __m128 e3 = d0 = flush4(_mm_add_ps(d0, _mm_mul_ps(_mm_sub_ps(a3, d0), g)));
-    __m128 e7 = d1 = flush4(_mm_add_ps(d1, _mm_mul_ps(_mm_sub_ps(b3, d1), g)));
-    // Back to one vector per line, four samples each.
+// mixOne on four samples i..i+3 with the samples as lanes, each lane with the scalar
+// operations in their order.
+inline void mixFour(float* const* at, int i, const float* values, const float* dL, const float* dR,
+                    const float* loop, float* sumL, float* sumR) {
+    __m128 e0 = _mm_load_ps(values), e4 = _mm_load_ps(values + 4);
+    __m128 e1 = _mm_load_ps(values + 8), e5 = _mm_load_ps(values + 12);
+    __m128 e2 = _mm_load_ps(values + 16), e6 = _mm_load_ps(values + 20);
+    __m128 e3 = _mm_load_ps(values + 24), e7 = _mm_load_ps(values + 28);
+    // One vector per line, four samples each.
     _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
     _MM_TRANSPOSE4_PS(e4, e5, e6, e7);
     // The transform's butterflies in the order of the scalar path.
@@ -468,14 +522,50 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
     std::int32_t at[kChunk];
     alignas(16) float gAs[kChunk], gBs[kChunk], gds[kChunk], loops[kChunk];
     alignas(16) float fol[kChunk], wet[kChunk], dry[kChunk], xs[kChunk], sumL[kChunk], sumR[kChunk];
-    alignas(16) float a0[kChunk], a1[kChunk];
+    alignas(16) float a0[kChunk], a1[kChunk], power[kChunk];
+    alignas(16) float values[8 * kChunk];
     for (int from = 0; from < count; from += kChunk) {
         const int len = count - from < kChunk ? count - from : kChunk;
         int m = 0;
-        // The hold and the follower in locals: out of memory between samples.
+        // The common chunk: every sample admitted (the hold cannot run out within it, or the
+        // first sample arms it) with the amount, above 0, and the colour of its first. Then
+        // what x and colour give is formed once and the samples are not gathered one by one.
+        const float x0 = amount[from], c0 = colour[from];
+        bool uniform = x0 > 0.0f && (hold >= len || left[from] != 0.0f || right[from] != 0.0f);
+        for (int n = from + 1; uniform && n < from + len; ++n)
+            uniform = amount[n] == x0 && colour[n] == c0;
+        if (uniform) {
+            prepareShape(*this, x0, c0);
+            // The hold after the last sample that arms it, else after len without input.
+            std::int32_t holding = hold - len;
+            for (int n = from + len - 1; n >= from; --n)
+                if (left[n] != 0.0f || right[n] != 0.0f) {
+                    holding = holdLength - (from + len - 1 - n);
+                    break;
+                }
+            hold = holding;
+            const float in = inputGain, fa = gA, fb = gB, fd = gd, lg = loopGain, wd = wetDrive, dg = dryGain;
+            for (int j = 0; j < len; ++j) {
+                const float L = left[from + j], R = right[from + j];
+                power[j] = 0.5f * (L * L + R * R);
+                a0[j] = (0.88f * L + 0.12f * R) * in;
+                a1[j] = (0.88f * R + 0.12f * L) * in;
+            }
+            for (int j = 0; j < len; ++j) {
+                at[j] = from + j;
+                gAs[j] = fa;
+                gBs[j] = fb;
+                gds[j] = fd;
+                loops[j] = lg;
+                wet[j] = wd;
+                dry[j] = dg;
+                xs[j] = x0;
+            }
+            m = len;
+        }
+        // The hold in a local: out of memory between samples.
         std::int32_t holding = hold;
-        float power = follower;
-        for (int n = from; n < from + len; ++n) {
+        for (int n = from; !uniform && n < from + len; ++n) {
             const float L = left[n], R = right[n], x = amount[n];
             // admit
             if (x > 0.0f && (L != 0.0f || R != 0.0f))
@@ -484,7 +574,7 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
                 continue;
             else
                 --holding;
-            power = followPower(power, L, R, riseCoef, fallCoef);
+            power[m] = 0.5f * (L * L + R * R);
             prepareShape(*this, x, colour[n]);
             at[m] = n;
             a0[m] = (0.88f * L + 0.12f * R) * inputGain;
@@ -493,39 +583,31 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
             gBs[m] = gB;
             gds[m] = gd;
             loops[m] = loopGain;
-            fol[m] = power;
             wet[m] = wetDrive;
             dry[m] = dryGain;
             xs[m] = x;
             ++m;
         }
-        hold = holding;
-        follower = power;
-        shiftBoth(shifters, a0, a1, gAs, gBs, m);
+        if (!uniform)
+            hold = holding;
+        readLinesAhead(lines, values, m);
+        shiftBoth(shifters, a0, a1, gAs, gBs,
+                  BesideShifters{values, damped, gds, power, &follower, fol, riseCoef, fallCoef}, m);
         for (int stage = 0; stage < 6; stage += 2) {
             diffuseRun(allpasses[stage], a0, m);
             diffuseRun(allpasses[stage + 1], a1, m);
         }
-        // The network in runs in which no line wraps: no position to move per sample.
+        // The mix and write-back in runs in which no line wraps: no position to move per sample.
         for (int j = 0; j < m;) {
             float* starts[8];
             const int run = runWithoutWrap(lines, m - j, starts);
             int i = 0;
 #if LAKE_SHIMMER_SSE
-            if (run >= 4) {
-                __m128 d0 = _mm_load_ps(damped), d1 = _mm_load_ps(damped + 4);
-                for (; i + 4 <= run; i += 4, j += 4)
-                    networkFour(starts, i, d0, d1, a0 + j, a1 + j, gds + j, loops + j, sumL + j, sumR + j);
-                _mm_store_ps(damped, d0);
-                _mm_store_ps(damped + 4, d1);
-            }
+            for (; i + 4 <= run; i += 4, j += 4)
+                mixFour(starts, i, values + 8 * j, a0 + j, a1 + j, loops + j, sumL + j, sumR + j);
 #endif
-            for (; i < run; ++i, ++j) {
-                alignas(16) float e[8];
-                network(*this, LinesInRun{starts, i}, a0[j], a1[j], gds[j], loops[j], e);
-                sumL[j] = e[6] + e[0] - e[2] + e[5];
-                sumR[j] = e[7] + e[1] + e[3] - e[4];
-            }
+            for (; i < run; ++i, ++j)
+                mixOne(starts, i, values + 8 * j, a0[j], a1[j], loops[j], sumL[j], sumR[j]);
             moveOn(lines, run);
         }
         int j = 0;
@@ -544,6 +626,14 @@ void ShimmerReverb::processBlock(float* left, float* right, const float* amount,
             wL = _mm_div_ps(wL, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(two, wL), wL), one)));
             wR = _mm_div_ps(wR, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(two, wR), wR), one)));
             const __m128 d = _mm_load_ps(dry + j);
+            if (uniform) {
+                // Every sample admitted with x above 0: the chunk's samples in their places.
+                float* const l = left + from + j;
+                float* const r = right + from + j;
+                _mm_storeu_ps(l, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(l), d), wL));
+                _mm_storeu_ps(r, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(r), d), wR));
+                continue;
+            }
             const __m128 L = _mm_setr_ps(left[at[j]], left[at[j + 1]], left[at[j + 2]], left[at[j + 3]]);
             const __m128 R = _mm_setr_ps(right[at[j]], right[at[j + 1]], right[at[j + 2]], right[at[j + 3]]);
             alignas(16) float outL[4], outR[4];

@@ -170,32 +170,38 @@ inline void network(SpaceReverb& r, const Lines& lines, float dL, float dR, floa
     tapRight = st[1] - st[3] + st[4] - st[6];
 }
 
+// The rest of network on one sample of a run in which no line wraps, from its damped
+// reads st: the mix, the write-back, the rest count and the taps.
+inline void mixOne(SpaceReverb& r, float* const* at, int j, const float* st, float dL, float dR, float amount,
+                   float blend, bool zero, float& tapLeft, float& tapRight) {
+    constexpr int kLines = SpaceReverb::kLines;
+    const float g = 0.64f + 0.28f * amount + 0.032f * blend;
+    const float inj[kLines] = {dR, dL, -dR, -dL, dR, dL, -dR, -dL};
+    float sum = 0.0f;
+    for (int k = 0; k < kLines; ++k)
+        sum += st[k];
+    const float h = -0.25f * sum;
+    for (int k = 0; k < kLines; ++k) {
+        const float w = flush((st[k] + h) * g + inj[k]);
+        at[k][j] = w;
+        zero = zero && w == 0.0f && st[k] == 0.0f;
+    }
+    r.silentRun = zero ? (r.silentRun < r.restLength ? r.silentRun + 1 : r.restLength) : 0;
+    tapLeft = st[0] - st[2] + st[5] - st[7];
+    tapRight = st[1] - st[3] + st[4] - st[6];
+}
+
 #if LAKE_SPACE_SSE
-// network on four samples j..j+3 of a run in which no line wraps. The damping is a
-// recursion of each line, so it runs with the lines as lanes; the sum, the mix, the
-// write-back and the taps then run with the samples as lanes, each lane with the scalar
-// operations in their order. The reads come before the writes: every line is longer than
-// a chunk, so no sample of the run reads what the run writes. inZero: the lanes whose
-// input side was all zero.
-inline void networkFour(SpaceReverb& r, float* const* at, int j, __m128& s0, __m128& s1, const float* dL,
-                        const float* dR, const float* amount, const float* blend, __m128 inZero, float* tapLeft,
-                        float* tapRight) {
-    __m128 a0 = _mm_loadu_ps(at[0] + j), a1 = _mm_loadu_ps(at[1] + j);
-    __m128 a2 = _mm_loadu_ps(at[2] + j), a3 = _mm_loadu_ps(at[3] + j);
-    __m128 b0 = _mm_loadu_ps(at[4] + j), b1 = _mm_loadu_ps(at[5] + j);
-    __m128 b2 = _mm_loadu_ps(at[6] + j), b3 = _mm_loadu_ps(at[7] + j);
-    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-    const __m128 damp = _mm_set1_ps(r.damping);
-    __m128 l0 = s0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(a0, s0))));
-    __m128 h0 = s1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(b0, s1))));
-    __m128 l1 = s0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(a1, s0))));
-    __m128 h1 = s1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(b1, s1))));
-    __m128 l2 = s0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(a2, s0))));
-    __m128 h2 = s1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(b2, s1))));
-    __m128 l3 = s0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(a3, s0))));
-    __m128 h3 = s1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(b3, s1))));
-    // Back to one vector per line, four samples each.
+// mixOne on four samples j..j+3 with the samples as lanes, each lane with the scalar
+// operations in their order; values holds their damped reads, eight a sample. inZero: the
+// lanes whose input side was all zero.
+inline void mixFour(SpaceReverb& r, float* const* at, int j, const float* values, const float* dL, const float* dR,
+                    const float* amount, const float* blend, __m128 inZero, float* tapLeft, float* tapRight) {
+    __m128 l0 = _mm_load_ps(values), h0 = _mm_load_ps(values + 4);
+    __m128 l1 = _mm_load_ps(values + 8), h1 = _mm_load_ps(values + 12);
+    __m128 l2 = _mm_load_ps(values + 16), h2 = _mm_load_ps(values + 20);
+    __m128 l3 = _mm_load_ps(values + 24), h3 = _mm_load_ps(values + 28);
+    // One vector per line, four samples each.
     _MM_TRANSPOSE4_PS(l0, l1, l2, l3);
     _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
     const __m128 st[SpaceReverb::kLines] = {l0, l1, l2, l3, h0, h1, h2, h3};
@@ -253,51 +259,86 @@ void SpaceReverb::processBlock(const float* inLeft, const float* inRight, const 
         return;
     }
     // Stage by stage over a chunk: each stage keeps its own state and only feeds the ones
-    // after it, so every value meets the operations of process in the same order.
+    // after it, so every value meets the operations of process in the same order. The lines
+    // are longer than a chunk, so their reads for it are known before it starts: their
+    // damping runs in the tilt's loop, two independent recursions side by side.
     constexpr int kChunk = 64;
     alignas(16) float inL[kChunk], inR[kChunk], eL[kChunk], eR[kChunk], dL[kChunk], dR[kChunk];
     alignas(16) float tiltsL[kChunk], tiltsR[kChunk];
+    alignas(16) float values[kLines * kChunk];
     for (int from = 0; from < count; from += kChunk) {
         const int len = count - from < kChunk ? count - from : kChunk;
+        readLinesAhead(lines, values, len);
+#if LAKE_SPACE_SSE
+        {
+            // The tilt with the channels in lanes 0 and 1, the damping with the lines as
+            // lanes, each lane with the scalar operations.
+            __m128 t = _mm_setr_ps(tiltLeft, tiltRight, 0.0f, 0.0f);
+            const __m128 tc = _mm_set1_ps(tilt), keep = _mm_set1_ps(0.94f);
+            const __m128 own = _mm_set1_ps(0.34f), other = _mm_set1_ps(0.15f);
+            const __m128 damp = _mm_set1_ps(damping);
+            __m128 s0 = _mm_load_ps(states), s1 = _mm_load_ps(states + 4);
+            for (int n = 0; n < len; ++n) {
+                const __m128 in = _mm_unpacklo_ps(_mm_load_ss(inLeft + from + n), _mm_load_ss(inRight + from + n));
+                t = flush4(_mm_add_ps(t, _mm_mul_ps(tc, _mm_sub_ps(in, t))));
+                const __m128 a = _mm_sub_ps(in, _mm_mul_ps(keep, t));
+                const __m128 mixed = _mm_add_ps(_mm_mul_ps(own, a), _mm_mul_ps(other, _mm_shuffle_ps(a, a, 0xe1)));
+                _mm_store_ss(inL + n, mixed);
+                _mm_store_ss(inR + n, _mm_shuffle_ps(mixed, mixed, 1));
+                _mm_store_ss(tiltsL + n, t);
+                _mm_store_ss(tiltsR + n, _mm_shuffle_ps(t, t, 1));
+                float* const e = values + kLines * n;
+                s0 = flush4(_mm_add_ps(s0, _mm_mul_ps(damp, _mm_sub_ps(_mm_load_ps(e), s0))));
+                s1 = flush4(_mm_add_ps(s1, _mm_mul_ps(damp, _mm_sub_ps(_mm_load_ps(e + 4), s1))));
+                _mm_store_ps(e, s0);
+                _mm_store_ps(e + 4, s1);
+            }
+            _mm_store_ps(states, s0);
+            _mm_store_ps(states + 4, s1);
+            alignas(16) float both[4];
+            _mm_store_ps(both, t);
+            tiltLeft = both[0];
+            tiltRight = both[1];
+        }
+#else
         for (int n = 0; n < len; ++n) {
             tiltIn(*this, inLeft[from + n], inRight[from + n], inL[n], inR[n]);
             tiltsL[n] = tiltLeft;
             tiltsR[n] = tiltRight;
+            float* const e = values + kLines * n;
+            for (int k = 0; k < kLines; ++k)
+                e[k] = states[k] = flush(states[k] + damping * (e[k] - states[k]));
         }
+#endif
         allpassRun(allpasses[0], inL, eL, len);
         allpassRun(allpasses[1], inR, eR, len);
         allpassRun(allpasses[2], eL, dL, len);
         allpassRun(allpasses[3], eR, dR, len);
-        // The network in runs in which no line wraps: no position to move per sample.
+        // The mix and write-back in runs in which no line wraps: no position to move per sample.
         for (int n = 0; n < len;) {
             float* at[kLines];
             const int run = runWithoutWrap(lines, len - n, at);
             int j = 0;
 #if LAKE_SPACE_SSE
-            if (run >= 4) {
-                __m128 s0 = _mm_load_ps(states), s1 = _mm_load_ps(states + 4);
-                const __m128 none = _mm_setzero_ps();
-                for (; j + 4 <= run; j += 4, n += 4) {
-                    __m128 inZero = _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(inL + n), none),
-                                               _mm_cmpeq_ps(_mm_loadu_ps(inR + n), none));
-                    inZero = _mm_and_ps(inZero, _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(eL + n), none),
-                                                           _mm_cmpeq_ps(_mm_loadu_ps(eR + n), none)));
-                    inZero = _mm_and_ps(inZero, _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(dL + n), none),
-                                                           _mm_cmpeq_ps(_mm_loadu_ps(dR + n), none)));
-                    inZero = _mm_and_ps(inZero, _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(tiltsL + n), none),
-                                                           _mm_cmpeq_ps(_mm_loadu_ps(tiltsR + n), none)));
-                    networkFour(*this, at, j, s0, s1, dL + n, dR + n, amount + from + n, blend + from + n, inZero,
-                                tapLeft + from + n, tapRight + from + n);
-                }
-                _mm_store_ps(states, s0);
-                _mm_store_ps(states + 4, s1);
+            const __m128 none = _mm_setzero_ps();
+            for (; j + 4 <= run; j += 4, n += 4) {
+                __m128 inZero = _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(inL + n), none),
+                                           _mm_cmpeq_ps(_mm_loadu_ps(inR + n), none));
+                inZero = _mm_and_ps(inZero, _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(eL + n), none),
+                                                       _mm_cmpeq_ps(_mm_loadu_ps(eR + n), none)));
+                inZero = _mm_and_ps(inZero, _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(dL + n), none),
+                                                       _mm_cmpeq_ps(_mm_loadu_ps(dR + n), none)));
+                inZero = _mm_and_ps(inZero, _mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(tiltsL + n), none),
+                                                       _mm_cmpeq_ps(_mm_loadu_ps(tiltsR + n), none)));
+                mixFour(*this, at, j, values + kLines * n, dL + n, dR + n, amount + from + n, blend + from + n, inZero,
+                        tapLeft + from + n, tapRight + from + n);
             }
 #endif
             for (; j < run; ++j, ++n) {
                 const bool zero = inL[n] == 0.0f && inR[n] == 0.0f && eL[n] == 0.0f && eR[n] == 0.0f &&
                                   dL[n] == 0.0f && dR[n] == 0.0f && tiltsL[n] == 0.0f && tiltsR[n] == 0.0f;
-                network(*this, LinesInRun{at, j}, dL[n], dR[n], amount[from + n], blend[from + n], zero,
-                        tapLeft[from + n], tapRight[from + n]);
+                mixOne(*this, at, j, values + kLines * n, dL[n], dR[n], amount[from + n], blend[from + n], zero,
+                       tapLeft[from + n], tapRight[from + n]);
             }
             moveOn(lines, run);
         }

@@ -134,70 +134,126 @@ TEST(FxBlocks, SpaceBlocksMatchSampleBySample) {
 // The echo's block path against process: forward and reverse taps, time changes with
 // their cross-fades, feedback, switching off (the fade-out and the reset within a block)
 // and on again, with a configure call every 96 samples and blocks of any size between.
+// At 8 kHz the ring (64112 frames) wraps before the echo is switched off.
 TEST(FxBlocks, EchoBlocksMatchSampleBySample) {
-    auto one = std::make_unique<Echo>();
-    auto block = std::make_unique<Echo>();
-    one->setSampleRate(48000.0f);
-    block->setSampleRate(48000.0f);
-    struct Stretch {
-        float on, y, reverse, feedback, level, bpm;
-        int ticks;
-    };
-    // At 20000 bpm a quarter beat is 36 frames, shorter than a block: the taps read frames
-    // written within it.
-    const Stretch stretches[] = {
-        {1.0f, 0.0f, 0.0f, 0.6f, 0.9f, 137.0f, 300},   // 2 beats forward, loud, fed back
-        {1.0f, 0.5f, 1.0f, 0.8f, 0.7f, 137.0f, 300},   // a change to reverse: the cross-fade
-        {1.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 200},   // another reverse time
-        {1.0f, 1.0f, 0.0f, 0.9f, 0.8f, 20000.0f, 100}, // short forward
-        {1.0f, 1.0f, 1.0f, 0.9f, 0.8f, 20000.0f, 100}, // short reverse
-        {0.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 400},   // off: the fade-out and the reset
-        {1.0f, 0.17f, 0.0f, 0.95f, 0.5f, 137.0f, 300}, // on again, empty
-    };
-    std::mt19937 rng{5};
-    std::uniform_real_distribution<float> noise{-0.7f, 0.7f};
-    Params p{};
-    p[ParamId::EchoX] = 0.3f;
-    constexpr int kTick = 96; // samples between configure calls
-    for (const Stretch& st : stretches) {
-        p[ParamId::EchoOn] = st.on;
-        p[ParamId::EchoY] = st.y;
-        p[ParamId::Reverse] = st.reverse;
-        p[ParamId::Feedback] = st.feedback;
-        p[ParamId::EchoLevel] = st.level;
-        for (int tick = 0; tick < st.ticks; ++tick) {
-            one->configure(p, st.bpm);
-            block->configure(p, st.bpm);
-            float l[kTick], r[kTick], bl[kTick], br[kTick], levels[kTick];
-            for (int i = 0; i < kTick; ++i) {
-                l[i] = bl[i] = (tick / 20) % 3 == 2 ? 0.0f : noise(rng);
-                r[i] = br[i] = (tick / 30) % 4 == 1 ? 0.0f : noise(rng);
-            }
-            for (int i = 0; i < kTick;) {
-                const int n = std::min(blockSize(rng), kTick - i);
-                block->processBlock(bl + i, br + i, n, levels + i);
-                for (int k = i; k < i + n; ++k) {
-                    one->process(l[k], r[k]);
-                    ASSERT_TRUE(sameBits(l[k], bl[k])) << "tick " << tick << " sample " << k;
-                    ASSERT_TRUE(sameBits(r[k], br[k])) << "tick " << tick << " sample " << k;
-                    ASSERT_TRUE(sameBits(one->level, levels[k])) << "tick " << tick << " sample " << k;
+    for (float rate : {48000.0f, 8000.0f}) {
+        SCOPED_TRACE(rate);
+        auto one = std::make_unique<Echo>();
+        auto block = std::make_unique<Echo>();
+        one->setSampleRate(rate);
+        block->setSampleRate(rate);
+        struct Stretch {
+            float on, y, reverse, feedback, level, bpm;
+            int ticks;
+        };
+        // At 20000 bpm a quarter beat is 36 frames at 48 kHz (16 at 8 kHz), shorter than a
+        // block: the taps read frames written within it.
+        const Stretch stretches[] = {
+            {1.0f, 0.0f, 0.0f, 0.6f, 0.9f, 137.0f, 300},   // 2 beats forward, loud, fed back
+            {1.0f, 0.5f, 1.0f, 0.8f, 0.7f, 137.0f, 300},   // a change to reverse: the cross-fade
+            {1.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 200},   // another reverse time
+            {1.0f, 1.0f, 0.0f, 0.9f, 0.8f, 20000.0f, 100}, // short forward
+            {1.0f, 1.0f, 1.0f, 0.9f, 0.8f, 20000.0f, 100}, // short reverse
+            {0.0f, 1.0f, 1.0f, 0.3f, 0.8f, 137.0f, 400},   // off: the fade-out and the reset
+            {1.0f, 0.17f, 0.0f, 0.95f, 0.5f, 137.0f, 300}, // on again, empty
+        };
+        std::mt19937 rng{5};
+        std::uniform_real_distribution<float> noise{-0.7f, 0.7f};
+        Params p{};
+        p[ParamId::EchoX] = 0.3f;
+        constexpr int kTick = 96; // samples between configure calls
+        for (const Stretch& st : stretches) {
+            p[ParamId::EchoOn] = st.on;
+            p[ParamId::EchoY] = st.y;
+            p[ParamId::Reverse] = st.reverse;
+            p[ParamId::Feedback] = st.feedback;
+            p[ParamId::EchoLevel] = st.level;
+            for (int tick = 0; tick < st.ticks; ++tick) {
+                one->configure(p, st.bpm);
+                block->configure(p, st.bpm);
+                float l[kTick], r[kTick], bl[kTick], br[kTick], levels[kTick];
+                for (int i = 0; i < kTick; ++i) {
+                    l[i] = bl[i] = (tick / 20) % 3 == 2 ? 0.0f : noise(rng);
+                    r[i] = br[i] = (tick / 30) % 4 == 1 ? 0.0f : noise(rng);
                 }
-                i += n;
+                for (int i = 0; i < kTick;) {
+                    const int n = std::min(blockSize(rng), kTick - i);
+                    block->processBlock(bl + i, br + i, n, levels + i);
+                    for (int k = i; k < i + n; ++k) {
+                        one->process(l[k], r[k]);
+                        ASSERT_TRUE(sameBits(l[k], bl[k])) << "tick " << tick << " sample " << k;
+                        ASSERT_TRUE(sameBits(r[k], br[k])) << "tick " << tick << " sample " << k;
+                        ASSERT_TRUE(sameBits(one->level, levels[k])) << "tick " << tick << " sample " << k;
+                    }
+                    i += n;
+                }
+            }
+            EXPECT_EQ(one->writeIndex, block->writeIndex);
+            EXPECT_EQ(one->filled, block->filled);
+            EXPECT_EQ(one->silentRun, block->silentRun);
+            EXPECT_EQ(one->current.phase, block->current.phase);
+            EXPECT_TRUE(sameBits(one->fade, block->fade));
+            for (int c = 0; c < 2; ++c) {
+                EXPECT_TRUE(sameBits(one->lowpass[c], block->lowpass[c]));
+                EXPECT_TRUE(sameBits(one->highpass[c], block->highpass[c]));
+                EXPECT_TRUE(sameBits(one->meters[c], block->meters[c]));
+                EXPECT_TRUE(sameBits(one->bouncePeak[c], block->bouncePeak[c]));
             }
         }
-        EXPECT_EQ(one->writeIndex, block->writeIndex);
-        EXPECT_EQ(one->filled, block->filled);
-        EXPECT_EQ(one->silentRun, block->silentRun);
+        EXPECT_GT(block->filled, 0);
+    }
+}
+
+// Reverse taps with short grain cycles once the smoothers have settled, in blocks of every
+// size from 1 up in turn, so that blocks and the stretches within them end on every phase
+// of both grains, their restarts included: a cycle of 36 frames (blocks up to 40), and one
+// of 144 (blocks up to 150, several stretches a block).
+TEST(FxBlocks, ShortReverseGrainsMatchSampleBySample) {
+    struct Case {
+        float y;
+        int delay, largestBlock, total;
+    };
+    for (const Case& c : {Case{1.0f, 36, 40, 40000}, Case{0.3f, 144, 150, 150000}}) {
+        SCOPED_TRACE(c.delay);
+        auto one = std::make_unique<Echo>();
+        auto block = std::make_unique<Echo>();
+        one->setSampleRate(48000.0f);
+        block->setSampleRate(48000.0f);
+        Params p{};
+        p[ParamId::EchoOn] = 1.0f;
+        p[ParamId::EchoY] = c.y;
+        p[ParamId::Reverse] = 1.0f;
+        p[ParamId::Feedback] = 0.7f;
+        p[ParamId::EchoLevel] = 0.8f;
+        p[ParamId::EchoX] = 0.6f;
+        one->configure(p, 20000.0f);
+        block->configure(p, 20000.0f);
+        ASSERT_EQ(block->current.delay, c.delay);
+        std::mt19937 rng{11};
+        std::uniform_real_distribution<float> noise{-0.5f, 0.5f};
+        std::vector<float> l(c.total), r(c.total), levels(c.total);
+        for (int i = 0; i < c.total; ++i) {
+            l[i] = noise(rng);
+            r[i] = noise(rng);
+        }
+        std::vector<float> bl = l, br = r;
+        for (int i = 0, size = 1; i < c.total; size = size % c.largestBlock + 1) {
+            const int n = std::min(size, c.total - i);
+            block->processBlock(bl.data() + i, br.data() + i, n, levels.data() + i);
+            i += n;
+        }
+        for (int i = 0; i < c.total; ++i) {
+            one->process(l[i], r[i]);
+            ASSERT_TRUE(sameBits(l[i], bl[i])) << "sample " << i;
+            ASSERT_TRUE(sameBits(r[i], br[i])) << "sample " << i;
+        }
         EXPECT_EQ(one->current.phase, block->current.phase);
-        EXPECT_TRUE(sameBits(one->fade, block->fade));
-        for (int c = 0; c < 2; ++c) {
-            EXPECT_TRUE(sameBits(one->lowpass[c], block->lowpass[c]));
-            EXPECT_TRUE(sameBits(one->highpass[c], block->highpass[c]));
-            EXPECT_TRUE(sameBits(one->meters[c], block->meters[c]));
-            EXPECT_TRUE(sameBits(one->bouncePeak[c], block->bouncePeak[c]));
+        EXPECT_EQ(one->silentRun, block->silentRun);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(sameBits(one->meters[k], block->meters[k]));
+            EXPECT_TRUE(sameBits(one->bouncePeak[k], block->bouncePeak[k]));
         }
     }
-    EXPECT_GT(block->filled, 0);
 }
 
 // body with each drive kernel this machine has, SSE2 first; the kernel chosen at start-up

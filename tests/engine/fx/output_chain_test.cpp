@@ -257,6 +257,68 @@ TEST_F(OutputChain, ChunksMatchOneSampleCalls) {
     }
 }
 
+// The meters and the loudness gain over whole chunks against one sample a call, with the
+// candle and a loud echo on: the candle's meter (the largest change it made where its mix
+// is above 0) cleared before each block, the mix and the blend gliding up from 0 and back
+// (the gain eased where its sum passes 1); then output meters that start as NaN, then NaN
+// input that turns every output and change into NaN.
+TEST_F(OutputChain, MetersAndGainOfChunksMatchOneSampleCalls) {
+    core.skipAtRest = false;
+    p[ParamId::FxOn] = 1.0f;
+    p[ParamId::FxDrive] = 0.8f;
+    p[ParamId::FxColor] = 0.4f;
+    p[ParamId::EchoOn] = 1.0f;
+    p[ParamId::EchoLevel] = 0.95f;
+    auto other = std::make_unique<Engine>();
+    other->params = p;
+    other->reset();
+    engine->params = p;
+    engine->reset();
+    EngineCore& single = *other->core;
+    single.skipAtRest = false;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Step {
+        float mix, blend;
+        bool nanMeters, nanInput;
+    };
+    const Step steps[] = {{0.0f, 0.0f, false, false}, {0.7f, 0.9f, false, false}, {0.0f, 0.0f, false, false},
+                          {0.5f, 0.3f, true, false},  {0.5f, 0.3f, false, true}};
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    int block = 0;
+    for (const Step& st : steps) {
+        p[ParamId::FxMix] = st.mix;
+        if (st.nanMeters) {
+            core.meterLeft = single.meterLeft = nan;
+            core.meterRight = single.meterRight = nan;
+        }
+        for (int b = 0; b < 24; ++b, ++block) {
+            std::vector<float> l(203), r(203);
+            for (int n = 0; n < 203; ++n) {
+                l[n] = 0.3f * std::sin(0.05f * static_cast<float>(n + 203 * block));
+                r[n] = n % 9 == 4 ? 0.0f : 0.2f * std::cos(0.031f * static_cast<float>(n + 203 * block));
+            }
+            if (st.nanInput)
+                l[17] = r[17] = nan;
+            std::vector<float> l1 = l, r1 = r;
+            core.candle.meter = single.candle.meter = 0.0f;
+            renderOutput(core, l.data(), r.data(), 203, p, p, st.blend);
+            for (int n = 0; n < 203; ++n)
+                renderOutput(single, l1.data() + n, r1.data() + n, 1, p, p, st.blend);
+            ASSERT_EQ(bits(core.candle.meter), bits(single.candle.meter)) << "block " << block;
+            ASSERT_EQ(bits(core.meterLeft), bits(single.meterLeft)) << "block " << block;
+            ASSERT_EQ(bits(core.meterRight), bits(single.meterRight)) << "block " << block;
+            for (int n = 0; n < 203; ++n) {
+                ASSERT_EQ(bits(l[n]), bits(l1[n])) << "block " << block << " sample " << n;
+                ASSERT_EQ(bits(r[n]), bits(r1[n])) << "block " << block << " sample " << n;
+            }
+        }
+        if (!st.nanInput && st.mix > 0.0f) {
+            EXPECT_GT(core.candle.meter, 0.0f) << st.mix;
+        }
+    }
+    EXPECT_TRUE(std::isnan(core.meterLeft) || core.meterLeft >= 0.0f);
+}
+
 // An engine at rest skips the output chain's work for whole silent blocks. A chord, its
 // tail falling to silence and a note long after sound the same to the bit in 256-frame
 // blocks (skipping) and 1-frame blocks (never a whole block to skip before the last
