@@ -342,10 +342,28 @@ inline void prepareShape(ShimmerReverb& r, float x, float colour) {
     }
 }
 
+// The 8-point Hadamard mix (Sylvester order) as a fast Walsh-Hadamard transform.
+inline void hadamard8(const float* e, float* h) {
+    for (int k = 0; k < 8; k += 2) {
+        h[k] = e[k] + e[k + 1];
+        h[k + 1] = e[k] - e[k + 1];
+    }
+    for (int k = 0; k < 8; k += 4) {
+        float a0 = h[k], a1 = h[k + 1], a2 = h[k + 2], a3 = h[k + 3];
+        h[k] = a0 + a2;
+        h[k + 1] = a1 + a3;
+        h[k + 2] = a0 - a2;
+        h[k + 3] = a1 - a3;
+    }
+    for (int k = 0; k < 4; ++k) {
+        float a = h[k], b = h[k + 4];
+        h[k] = a + b;
+        h[k + 4] = a - b;
+    }
+}
+
 // One step of the feedback network: the damped reads go to e, the diffused pair and the
 // Hadamard mix of the reads are written back.
-
-
 template <class Lines>
 inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, float gd, float s, float* e) {
     float* damped = r.damped;
@@ -386,24 +404,8 @@ inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, fl
         e[k] = damped[k];
     }
 
-    // The 8-point Hadamard mix (Sylvester order) as a fast Walsh-Hadamard transform.
     float h[8];
-    for (int k = 0; k < 8; k += 2) {
-        h[k] = e[k] + e[k + 1];
-        h[k + 1] = e[k] - e[k + 1];
-    }
-    for (int k = 0; k < 8; k += 4) {
-        float a0 = h[k], a1 = h[k + 1], a2 = h[k + 2], a3 = h[k + 3];
-        h[k] = a0 + a2;
-        h[k + 1] = a1 + a3;
-        h[k + 2] = a0 - a2;
-        h[k + 3] = a1 - a3;
-    }
-    for (int k = 0; k < 4; ++k) {
-        float a = h[k], b = h[k + 4];
-        h[k] = a + b;
-        h[k + 4] = a - b;
-    }
+    hadamard8(e, h);
     const float plus[8] = {0.4f * dL, 0.4f * dR, -0.4f * dR, 0.4f * dL,
                            0.4f * dR, 0.4f * dL, -0.4f * dL, -0.4f * dR};
     for (int k = 0; k < 8; ++k)
@@ -415,24 +417,8 @@ inline void network(ShimmerReverb& r, const Lines& lines, float dL, float dR, fl
 // reads e: the Hadamard mix written back and the taps' sums.
 inline void mixOne(float* const* at, int i, const float* e, float dL, float dR, float s, float& sumL,
                    float& sumR) {
-    // The 8-point Hadamard mix (Sylvester order) as a fast Walsh-Hadamard transform.
     float h[8];
-    for (int k = 0; k < 8; k += 2) {
-        h[k] = e[k] + e[k + 1];
-        h[k + 1] = e[k] - e[k + 1];
-    }
-    for (int k = 0; k < 8; k += 4) {
-        float a0 = h[k], a1 = h[k + 1], a2 = h[k + 2], a3 = h[k + 3];
-        h[k] = a0 + a2;
-        h[k + 1] = a1 + a3;
-        h[k + 2] = a0 - a2;
-        h[k + 3] = a1 - a3;
-    }
-    for (int k = 0; k < 4; ++k) {
-        float a = h[k], b = h[k + 4];
-        h[k] = a + b;
-        h[k + 4] = a - b;
-    }
+    hadamard8(e, h);
     const float plus[8] = {0.4f * dL, 0.4f * dR, -0.4f * dR, 0.4f * dL,
                            0.4f * dR, 0.4f * dL, -0.4f * dL, -0.4f * dR};
     for (int k = 0; k < 8; ++k)
