@@ -367,6 +367,13 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
         __m128 smooth = _mm_setr_ps(level, feedback, pan, 0.0f);
         __m128 lp = _mm_setr_ps(lowpass[0], lowpass[1], 0.0f, 0.0f);
         __m128 hp = _mm_setr_ps(highpass[0], highpass[1], 0.0f, 0.0f);
+        // Sample i's two channels through the band filters, the band into bands.
+        auto filterBand = [&](int i, float left, float right) {
+            const __m128 in = _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right));
+            lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
+            hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
+            _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * i), _mm_sub_ps(lp, hp));
+        };
 #else
         const float k = smoothing, lpc = lowpassCoef, hpc = highpassCoef;
         const float toLevel = levelTarget, toFeedback = feedbackTarget, toPan = panTarget;
@@ -394,10 +401,7 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                 for (; len < most; ++len) {
                     const EchoFrame e = frames[from];
                     from = from + 1 == length ? 0 : from + 1;
-                    const __m128 in = _mm_unpacklo_ps(_mm_set_ss(e.left), _mm_set_ss(e.right));
-                    lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
-                    hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
-                    _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
+                    filterBand(len, e.left, e.right);
                 }
             } else if (settled && !(fd < 1.0f) && now.reverse && nowAt.n + most <= nowAt.a &&
                        nowAt.m + most <= nowAt.a && fill >= 2 * nowAt.a + 2 &&
@@ -415,11 +419,7 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                     from1 = from1 == 0 ? length - 1 : from1 - 1;
                     from2 = from2 == 0 ? length - 1 : from2 - 1;
                     const float w = grainWindowScaled(n0 + len, nowAt.scale);
-                    const __m128 in = _mm_unpacklo_ps(_mm_set_ss(w * g1.left + (1.0f - w) * g2.left),
-                                                      _mm_set_ss(w * g1.right + (1.0f - w) * g2.right));
-                    lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
-                    hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
-                    _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
+                    filterBand(len, w * g1.left + (1.0f - w) * g2.left, w * g1.right + (1.0f - w) * g2.right);
                 }
                 now.phase = n0 + most - 1;
                 nowAt.n = n0 + most < nowAt.a ? n0 + most : 0;
@@ -459,10 +459,7 @@ void Echo::processBlock(float* left, float* right, int count, float* levelAt) {
                     fd += step;
                 }
 #if LAKE_ECHO_SSE
-                const __m128 in = _mm_unpacklo_ps(_mm_set_ss(e.left), _mm_set_ss(e.right));
-                lp = flush4(_mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(in, lp), lpc)));
-                hp = flush4(_mm_add_ps(hp, _mm_mul_ps(_mm_sub_ps(lp, hp), hpc)));
-                _mm_storel_pi(reinterpret_cast<__m64*>(bands + 2 * len), _mm_sub_ps(lp, hp));
+                filterBand(len, e.left, e.right);
                 if (!settled) {
                     alignas(16) float values[4];
                     _mm_store_ps(values, smooth);

@@ -729,29 +729,26 @@ void RadioVoice::fillRun(float* out, int count, int advance, float* gains) {
     // reads four samples at a time with the one-sample operations lane by lane.
     alignas(16) float phases[kRun + 5];
     alignas(16) double positions[kRun + 5];
-    int j0 = 0;
-    if (gains != nullptr) {
-        float g = gain;
-        for (; j0 < advance; ++j0) {
-            phases[j0] = phase;
-            positions[j0] = pos;
-            pos += static_cast<double>(sampleInc);
-            phase += tableInc;
-            if (phase >= 1.0f)
-                phase -= 1.0f;
-            g += gainStep;
-            gains[j0] = g;
-        }
-        gain = g;
-    }
-    for (int j = j0; j <= count; ++j) {
+    auto stepPhase = [&](int j) {
         phases[j] = phase;
         positions[j] = pos;
         pos += static_cast<double>(sampleInc);
         phase += tableInc;
         if (phase >= 1.0f)
             phase -= 1.0f;
+    };
+    int j0 = 0;
+    if (gains != nullptr) {
+        float g = gain;
+        for (; j0 < advance; ++j0) {
+            stepPhase(j0);
+            g += gainStep;
+            gains[j0] = g;
+        }
+        gain = g;
     }
+    for (int j = j0; j <= count; ++j)
+        stepPhase(j);
     tablePhase = phases[advance];
     samplePos = positions[advance];
     const __m128 speed = _mm_set1_ps(k.modSpeed);

@@ -162,13 +162,7 @@ float WaterLayers::configure(int water, float depth, float morphTarget, float to
             float cutoff = (7.0f * M + 2.0f + 14.0f * br) * f;
             l.filter1.setCoefficients(cutoff, sr, 0.68f);
             // The same cut-off and Q: the same coefficients.
-            l.filter2.a1 = l.filter1.a1;
-            l.filter2.a2 = l.filter1.a2;
-            l.filter2.a3 = l.filter1.a3;
-            l.filter2.k = l.filter1.k;
-            l.filter2.c1 = l.filter1.c1;
-            l.filter2.c2 = l.filter1.c2;
-            l.filter2.c3 = l.filter1.c3;
+            l.filter2.takeCoefficients(l.filter1);
             l.settingD = 0.33f + 0.45f * T;
             g *= 0.89f * e;
             break;

@@ -20,6 +20,16 @@ struct Svf {
     float c1 = -1.0f, c2 = 0.0f, c3 = 0.0f;
 
     void setCoefficients(float cutoffHz, float sampleRate, float q);
+    // Another filter's coefficients, this one's state kept.
+    void takeCoefficients(const Svf& o) {
+        a1 = o.a1;
+        a2 = o.a2;
+        a3 = o.a3;
+        k = o.k;
+        c1 = o.c1;
+        c2 = o.c2;
+        c3 = o.c3;
+    }
     // One sample; the band-pass output when bandPass is set, else the low-pass one.
     float process(float x, bool bandPass) {
         const float d = x - ic2;
