@@ -20,17 +20,14 @@ inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) ==
 // operations of exp2d (arguments it would clamp go one by one).
 inline void fastExpPair(float x0, float x1, float& y0, float& y1) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    typedef double D2 __attribute__((vector_size(16)));
+    using namespace voice_math_detail;
     const double a0 = static_cast<double>(x0) * 1.4426950408889634;
     const double a1 = static_cast<double>(x1) * 1.4426950408889634;
     if (a0 > -1022.0 && a0 <= 1023.0 && a1 > -1022.0 && a1 <= 1023.0) {
         const D2 x = {a0, a1};
-        const D2 zero = {0.0, 0.0};
-        const D2 t = x >= zero ? x + 0.5 : x - 0.5;
         // Truncation as roundToInt's conversion; exact in this range.
-        const __m128i n = _mm_cvttpd_epi32(reinterpret_cast<const __m128d&>(t));
-        const __m128d nv = _mm_cvtepi32_pd(n);
-        const D2 p = expReduced((x - reinterpret_cast<const D2&>(nv)) * 0.69314718055994531);
+        const __m128i n = roundToInt2(x);
+        const D2 p = expReduced((x - toD2(n)) * 0.69314718055994531);
         // 2^n from the exponent bits, n + 1023 being positive here.
         const __m128i e = _mm_add_epi32(n, _mm_set1_epi32(1023));
         const __m128i bits = _mm_slli_epi64(_mm_unpacklo_epi32(e, _mm_setzero_si128()), 52);

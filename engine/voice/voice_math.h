@@ -26,18 +26,40 @@ constexpr std::int64_t roundToInt(double x) {
 
 // sin r and cos r for |r| <= pi/4 (Taylor to r^11 and r^12: error below 1e-11). The
 // polynomials are summed in pairs of powers (Estrin), not one term after the other, so the
-// products do not wait on each other.
-constexpr double sinKernel(double r) {
-    const double z = r * r, z2 = z * z, z4 = z2 * z2;
-    const double q = (1.0 + z * (-1.0 / 6.0)) + z2 * (1.0 / 120.0 + z * (-1.0 / 5040.0)) +
-                     z4 * (1.0 / 362880.0 + z * (-1.0 / 39916800.0));
+// products do not wait on each other. D is double or a vector of doubles, whose lanes then
+// take the scalar operations.
+template <class D>
+constexpr D sinKernel(D r) {
+    const D z = r * r, z2 = z * z, z4 = z2 * z2;
+    const D q = (1.0 + z * (-1.0 / 6.0)) + z2 * (1.0 / 120.0 + z * (-1.0 / 5040.0)) +
+                z4 * (1.0 / 362880.0 + z * (-1.0 / 39916800.0));
     return r * q;
 }
-constexpr double cosKernel(double r) {
-    const double z = r * r, z2 = z * z, z4 = z2 * z2;
+template <class D>
+constexpr D cosKernel(D r) {
+    const D z = r * r, z2 = z * z, z4 = z2 * z2;
     return ((1.0 + z * (-0.5)) + z2 * (1.0 / 24.0 + z * (-1.0 / 720.0))) +
            z4 * ((1.0 / 40320.0 + z * (-1.0 / 3628800.0)) + z2 * (1.0 / 479001600.0));
 }
+
+inline constexpr double kTwoOverPi = 0.63661977236758134;
+inline constexpr double kHalfPiHi = 1.5707963267341256;   // 33 bits of pi / 2
+inline constexpr double kHalfPiLo = 6.0771005065061922e-11; // the rest
+
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef double D2 __attribute__((vector_size(16)));
+
+// roundToInt in both lanes, for |x| < 2^31: the same addition of one half and truncation.
+inline __m128i roundToInt2(D2 x) {
+    const D2 zero = {0.0, 0.0};
+    const D2 t = x >= zero ? x + 0.5 : x - 0.5;
+    return _mm_cvttpd_epi32(reinterpret_cast<const __m128d&>(t));
+}
+inline D2 toD2(__m128i k) {
+    const __m128d v = _mm_cvtepi32_pd(k);
+    return reinterpret_cast<const D2&>(v);
+}
+#endif
 
 } // namespace voice_math_detail
 
@@ -48,9 +70,6 @@ constexpr void sinCos(double x, double& s, double& c) {
         s = c = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    constexpr double kTwoOverPi = 0.63661977236758134;
-    constexpr double kHalfPiHi = 1.5707963267341256;   // 33 bits of pi / 2
-    constexpr double kHalfPiLo = 6.0771005065061922e-11; // the rest
     std::int64_t k = roundToInt(x * kTwoOverPi);
     double kd = static_cast<double>(k);
     double r = (x - kd * kHalfPiHi) - kd * kHalfPiLo;
@@ -70,34 +89,21 @@ constexpr void sinCos(double x, double& s, double& c) {
 // go one by one).
 inline void sinCos2(double x0, double x1, double& s0, double& c0, double& s1, double& c1) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    typedef double D2 __attribute__((vector_size(16)));
+    using namespace voice_math_detail;
     if (x0 > -1e9 && x0 < 1e9 && x1 > -1e9 && x1 < 1e9) {
-        constexpr double kTwoOverPi = 0.63661977236758134;
-        constexpr double kHalfPiHi = 1.5707963267341256;
-        constexpr double kHalfPiLo = 6.0771005065061922e-11;
         const D2 x = {x0, x1};
-        const D2 y = x * kTwoOverPi;
-        const D2 zero = {0.0, 0.0};
-        const D2 t = y >= zero ? y + 0.5 : y - 0.5;
         // Truncation as roundToInt's conversion; exact below 2^31.
-        const __m128i k = _mm_cvttpd_epi32(reinterpret_cast<const __m128d&>(t));
-        const __m128d kv = _mm_cvtepi32_pd(k);
-        const D2 kd = reinterpret_cast<const D2&>(kv);
+        const __m128i k = roundToInt2(x * kTwoOverPi);
+        const D2 kd = toD2(k);
         const D2 r = (x - kd * kHalfPiHi) - kd * kHalfPiLo;
-        const D2 z = r * r, z2 = z * z, z4 = z2 * z2;
-        const D2 q = (1.0 + z * (-1.0 / 6.0)) + z2 * (1.0 / 120.0 + z * (-1.0 / 5040.0)) +
-                     z4 * (1.0 / 362880.0 + z * (-1.0 / 39916800.0));
-        const D2 sr = r * q;
-        const D2 cr = ((1.0 + z * (-0.5)) + z2 * (1.0 / 24.0 + z * (-1.0 / 720.0))) +
-                      z4 * ((1.0 / 40320.0 + z * (-1.0 / 3628800.0)) + z2 * (1.0 / 479001600.0));
+        const D2 sr = sinKernel(r);
+        const D2 cr = cosKernel(r);
         const __m128i quadrant = _mm_and_si128(k, _mm_set1_epi32(3));
         const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
-        const __m128d oddV = _mm_cvtepi32_pd(_mm_and_si128(quadrant, one));
-        const __m128d signSV = _mm_cvtepi32_pd(_mm_sub_epi32(one, _mm_and_si128(quadrant, two)));
-        const __m128d signCV =
-            _mm_cvtepi32_pd(_mm_sub_epi32(one, _mm_and_si128(_mm_add_epi32(quadrant, one), two)));
-        const D2 odd = reinterpret_cast<const D2&>(oddV);
-        const D2 signS = reinterpret_cast<const D2&>(signSV), signC = reinterpret_cast<const D2&>(signCV);
+        const D2 zero = {0.0, 0.0};
+        const D2 odd = toD2(_mm_and_si128(quadrant, one));
+        const D2 signS = toD2(_mm_sub_epi32(one, _mm_and_si128(quadrant, two)));
+        const D2 signC = toD2(_mm_sub_epi32(one, _mm_and_si128(_mm_add_epi32(quadrant, one), two)));
         const D2 s = (odd != zero ? cr : sr) * signS;
         const D2 c = (odd != zero ? sr : cr) * signC;
         s0 = s[0];
@@ -127,7 +133,6 @@ inline float fastTan(float x) {
     return static_cast<float>(s / c);
 }
 
-// 2^x in double; 0 below -1022, infinity above 1023.
 // e^f for |f| <= ln 2 / 2, Taylor to f^8: relative error below 3e-10 on |f| <= 0.35 (summed
 // in pairs of powers, as the sines). D is double or a vector of doubles, whose lanes then
 // take the scalar operations.
@@ -138,6 +143,7 @@ inline D expReduced(D f) {
            f4 * (((1.0 / 24.0) + f * (1.0 / 120.0)) + f2 * ((1.0 / 720.0 + f * (1.0 / 5040.0)) + f2 * (1.0 / 40320.0)));
 }
 
+// 2^x in double; 0 below -1022, infinity above 1023.
 inline double exp2d(double x) {
     if (!(x > -1022.0))
         return x != x ? x : 0.0;
